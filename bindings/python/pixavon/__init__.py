@@ -1,0 +1,33 @@
+"""Pixavon Imaging for Python.
+
+    import pixavon
+    img = pixavon.Imaging()
+    img.LoadFromFile("photo.jpg")
+    img.Resize(800, 600, "Fit")
+    img.JPEGQuality = 90
+    data = img.SaveToStream(3)
+
+Members are called by name with positional or keyword arguments (the member's
+parameter names). Optional arguments may be left out or passed as
+``pixavon.Missing``; ``pixavon.Variant(vt, value)`` passes a value of an
+explicit automation type. Results: bool, int, float, str ("" for the null
+text) or bytes. A status other than S_OK raises ``pixavon.Error``.
+"""
+
+from ._native import (  # noqa: F401
+    Error,
+    Imaging,
+    Missing,
+    Variant,
+    CreateObject,
+    members,
+    dispid,
+    VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR, VT_ERROR, VT_BOOL,
+    VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT, VT_UINT, VT_ARRAY, VT_BYREF,
+    S_OK, E_POINTER, E_OUTOFMEMORY, CLASS_E_NOAGGREGATION, DISP_E_MEMBERNOTFOUND,
+    DISP_E_PARAMNOTFOUND, DISP_E_TYPEMISMATCH, DISP_E_UNKNOWNNAME, DISP_E_BADPARAMCOUNT,
+)
+
+__all__ = [
+    "Error", "Imaging", "Missing", "Variant", "CreateObject", "members", "dispid",
+]

@@ -1,0 +1,423 @@
+"""ctypes binding over the C interface of libpixavon."""
+
+import ctypes
+import os
+import struct
+from pathlib import Path
+
+VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR = 0, 1, 2, 3, 4, 5, 6, 7, 8
+VT_ERROR, VT_BOOL, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4 = 10, 11, 14, 16, 17, 18, 19
+VT_I8, VT_UI8, VT_INT, VT_UINT, VT_ARRAY, VT_BYREF = 20, 21, 22, 23, 0x2000, 0x4000
+
+S_OK = 0
+E_POINTER = 0x80004003
+E_OUTOFMEMORY = 0x8007000E
+CLASS_E_NOAGGREGATION = 0x80040110
+DISP_E_MEMBERNOTFOUND = 0x80020003
+DISP_E_PARAMNOTFOUND = 0x80020004
+DISP_E_TYPEMISMATCH = 0x80020005
+DISP_E_UNKNOWNNAME = 0x80020006
+DISP_E_BADPARAMCOUNT = 0x8002000E
+
+_DISPATCH_METHOD, _DISPATCH_PROPERTYGET, _DISPATCH_PROPERTYPUT = 1, 2, 4
+_KINDS = ("method", "get", "get/put")
+_PARAM_TYPES = ("optional", "variant", "int", "unsigned int", "long", "text")
+_RESULT_TYPES = ("none", "bool", "text", "variant", "int", "unsigned int", "long")
+
+
+class Error(Exception):
+    """A call that answered a status other than S_OK; ``hresult`` holds it."""
+
+    def __init__(self, hresult, message=""):
+        self.hresult = hresult & 0xFFFFFFFF
+        super().__init__(message or "HRESULT 0x%08X" % self.hresult)
+
+
+class _Union(ctypes.Union):
+    _fields_ = [
+        ("cVal", ctypes.c_int8), ("bVal", ctypes.c_uint8), ("iVal", ctypes.c_int16),
+        ("uiVal", ctypes.c_uint16), ("lVal", ctypes.c_int32), ("ulVal", ctypes.c_uint32),
+        ("llVal", ctypes.c_int64), ("ullVal", ctypes.c_uint64), ("fltVal", ctypes.c_float),
+        ("dblVal", ctypes.c_double), ("boolVal", ctypes.c_int16), ("scode", ctypes.c_int32),
+        ("bstrVal", ctypes.c_void_p), ("parray", ctypes.c_void_p), ("pad", ctypes.c_void_p * 2),
+    ]
+
+
+class _PxVariant(ctypes.Structure):
+    _fields_ = [("vt", ctypes.c_uint16), ("r1", ctypes.c_uint16), ("r2", ctypes.c_uint16),
+                ("r3", ctypes.c_uint16), ("u", _Union)]
+
+
+class _Bound(ctypes.Structure):
+    _fields_ = [("cElements", ctypes.c_uint32), ("lLbound", ctypes.c_int32)]
+
+
+class _SafeArray(ctypes.Structure):
+    _fields_ = [("cDims", ctypes.c_uint16), ("fFeatures", ctypes.c_uint16),
+                ("cbElements", ctypes.c_uint32), ("cLocks", ctypes.c_uint32),
+                ("pvData", ctypes.c_void_p), ("rgsabound", _Bound * 1)]
+
+
+def _find_library():
+    env = os.environ.get("PIXAVON_LIBRARY")
+    if env:
+        return env
+    here = Path(__file__).resolve().parent
+    candidates = [here / "libpixavon.so", here / "libpixavon.so.1"]
+    root = here.parents[2]
+    for build in ("build", "build-release", "build/release"):
+        candidates.append(root / build / "libpixavon.so")
+    for c in candidates:
+        if c.exists():
+            return str(c)
+    return "libpixavon.so.1"
+
+
+_lib = ctypes.CDLL(_find_library())
+_lib.pxCreateInstance.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)]
+_lib.pxCreateInstance.restype = ctypes.c_int32
+_lib.pxRelease.argtypes = [ctypes.c_void_p]
+_lib.pxRelease.restype = ctypes.c_uint32
+_lib.pxAddRef.argtypes = [ctypes.c_void_p]
+_lib.pxAddRef.restype = ctypes.c_uint32
+_lib.pxGetIDsOfNames.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int32)]
+_lib.pxGetIDsOfNames.restype = ctypes.c_int32
+_lib.pxInvoke.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_uint16, ctypes.POINTER(_PxVariant),
+                          ctypes.c_uint32, ctypes.POINTER(ctypes.c_char_p), ctypes.c_uint32,
+                          ctypes.POINTER(_PxVariant)]
+_lib.pxInvoke.restype = ctypes.c_int32
+_lib.pxMemberCount.restype = ctypes.c_uint32
+_lib.pxMemberInfo.argtypes = [ctypes.c_uint32, ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_char_p),
+                              ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_int32),
+                              ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_uint32)]
+_lib.pxMemberInfo.restype = ctypes.c_int32
+_lib.pxMemberParam.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_char_p),
+                               ctypes.POINTER(ctypes.c_int32)]
+_lib.pxMemberParam.restype = ctypes.c_int32
+_lib.pxMemberImplemented.argtypes = [ctypes.c_uint32]
+_lib.pxMemberImplemented.restype = ctypes.c_int32
+_lib.PxSysAllocStringLen.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+_lib.PxSysAllocStringLen.restype = ctypes.c_void_p
+_lib.PxSysStringLen.argtypes = [ctypes.c_void_p]
+_lib.PxSysStringLen.restype = ctypes.c_uint32
+_lib.PxSafeArrayCreate.argtypes = [ctypes.c_uint16, ctypes.c_uint16, ctypes.POINTER(_Bound)]
+_lib.PxSafeArrayCreate.restype = ctypes.c_void_p
+_lib.PxVariantClear.argtypes = [ctypes.POINTER(_PxVariant)]
+_lib.PxVariantClear.restype = ctypes.c_int32
+
+
+class _MissingType:
+    """Leaves an optional argument out (VT_ERROR, DISP_E_PARAMNOTFOUND)."""
+
+    def __repr__(self):
+        return "pixavon.Missing"
+
+
+Missing = _MissingType()
+
+
+class Variant:
+    """A value of an explicit automation type, passed exactly as given.
+
+    Variant(VT_I1, 1), Variant(VT_BOOL, 1) (stays 1, not VARIANT_TRUE),
+    Variant(VT_R8, 2.9), Variant(VT_BSTR, None) (the null text),
+    Variant(VT_ARRAY | VT_UI1, b"..."), Variant(VT_ARRAY | VT_UI1 | VT_BYREF, b"..."),
+    Variant(VT_ARRAY | VT_UI1, b"...", lower_bound=1) or dims=(2, 3) for other shapes.
+    """
+
+    def __init__(self, vt, value=None, lower_bound=0, dims=None):
+        self.vt = vt
+        self.value = value
+        self.lower_bound = lower_bound
+        self.dims = dims
+
+    def __repr__(self):
+        return "Variant(%d, %r)" % (self.vt, self.value)
+
+
+class _Args:
+    """Variants built for one call; frees what it allocated."""
+
+    def __init__(self, values):
+        self.owned = []
+        self.array = (_PxVariant * max(1, len(values)))()
+        for i, v in enumerate(values):
+            self._set(self.array[i], v)
+
+    def _bstr(self, text):
+        if text is None:
+            return None
+        data = text.encode("utf-16-le")
+        buf = ctypes.create_string_buffer(data, len(data) + 2)
+        p = _lib.PxSysAllocStringLen(buf, len(data) // 2)
+        return p
+
+    def _bytes(self, data, lower_bound=0, dims=None):
+        data = bytes(data)
+        if dims is None:
+            dims = (len(data),)
+        bounds = (_Bound * len(dims))()
+        for i, n in enumerate(dims):
+            bounds[i].cElements = n
+            bounds[i].lLbound = lower_bound
+        p = _lib.PxSafeArrayCreate(VT_UI1, len(dims), bounds)
+        if p and data:
+            sa = _SafeArray.from_address(p)
+            ctypes.memmove(sa.pvData, data, len(data))
+        return p
+
+    def _set(self, var, value):
+        u = var.u
+        if value is Missing:
+            var.vt = VT_ERROR
+            u.scode = ctypes.c_int32(DISP_E_PARAMNOTFOUND - (1 << 32)).value
+        elif isinstance(value, Variant):
+            vt = value.vt
+            var.vt = vt
+            base = vt & 0x0FFF
+            if vt & VT_ARRAY:
+                u.parray = self._bytes(value.value or b"", value.lower_bound, value.dims)
+                self.owned.append(var)
+            elif base == VT_BSTR:
+                u.bstrVal = self._bstr(value.value)
+                self.owned.append(var)
+            elif base in (VT_R4,):
+                u.fltVal = float(value.value)
+            elif base in (VT_R8, VT_DATE):
+                u.dblVal = float(value.value)
+            elif base in (VT_EMPTY, VT_NULL):
+                pass
+            else:
+                packed = struct.pack("<q", int(value.value)) if int(value.value) < 0 else \
+                    struct.pack("<Q", int(value.value) & 0xFFFFFFFFFFFFFFFF)
+                u.ullVal = struct.unpack("<Q", packed)[0]
+                if base in (VT_I1, VT_UI1):
+                    u.ullVal &= 0xFF
+                elif base in (VT_I2, VT_UI2, VT_BOOL):
+                    u.ullVal &= 0xFFFF
+                elif base in (VT_I4, VT_UI4, VT_INT, VT_UINT, VT_ERROR):
+                    u.ullVal &= 0xFFFFFFFF
+        elif value is None:
+            var.vt = VT_EMPTY
+        elif isinstance(value, bool):
+            var.vt = VT_BOOL
+            u.boolVal = -1 if value else 0
+        elif isinstance(value, int):
+            if -2**31 <= value < 2**31:
+                var.vt = VT_I4
+                u.lVal = value
+            elif 0 <= value < 2**32:
+                var.vt = VT_UI4
+                u.ulVal = value
+            elif -2**63 <= value < 2**63:
+                var.vt = VT_I8
+                u.llVal = value
+            else:
+                var.vt = VT_UI8
+                u.ullVal = value & 0xFFFFFFFFFFFFFFFF
+        elif isinstance(value, float):
+            var.vt = VT_R8
+            u.dblVal = value
+        elif isinstance(value, str):
+            var.vt = VT_BSTR
+            u.bstrVal = self._bstr(value)
+            self.owned.append(var)
+        elif isinstance(value, (bytes, bytearray, memoryview)):
+            var.vt = VT_ARRAY | VT_UI1
+            u.parray = self._bytes(value)
+            self.owned.append(var)
+        else:
+            raise TypeError("cannot pass %r to a member" % (value,))
+
+    def free(self):
+        for var in self.owned:
+            _lib.PxVariantClear(ctypes.byref(var))
+        self.owned = []
+
+
+def _result(var):
+    vt = var.vt
+    u = var.u
+    try:
+        if vt == VT_EMPTY or vt == VT_NULL:
+            return None
+        if vt == VT_BOOL:
+            return u.boolVal != 0
+        if vt == VT_BSTR:
+            if not u.bstrVal:
+                return ""
+            n = _lib.PxSysStringLen(u.bstrVal)
+            return ctypes.string_at(u.bstrVal, n * 2).decode("utf-16-le", "replace")
+        if vt == VT_ARRAY | VT_UI1:
+            if not u.parray:
+                return b""
+            sa = _SafeArray.from_address(u.parray)
+            n = sa.rgsabound[0].cElements
+            return ctypes.string_at(sa.pvData, n) if n else b""
+        if vt == VT_R4:
+            return u.fltVal
+        if vt == VT_R8:
+            return u.dblVal
+        if vt in (VT_I1,):
+            return u.cVal
+        if vt in (VT_UI1,):
+            return u.bVal
+        if vt == VT_I2:
+            return u.iVal
+        if vt == VT_UI2:
+            return u.uiVal
+        if vt in (VT_I4, VT_INT):
+            return u.lVal
+        if vt in (VT_UI4, VT_UINT):
+            return u.ulVal
+        if vt == VT_I8:
+            return u.llVal
+        if vt == VT_UI8:
+            return u.ullVal
+        return None
+    finally:
+        _lib.PxVariantClear(ctypes.byref(var))
+
+
+def _check(hr, what=""):
+    if hr != 0:
+        raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (what, hr & 0xFFFFFFFF))
+
+
+def _load_members():
+    rows = []
+    for i in range(_lib.pxMemberCount()):
+        dispid_, name, kind, result, help_, n = (ctypes.c_int32(), ctypes.c_char_p(), ctypes.c_int32(),
+                                                 ctypes.c_int32(), ctypes.c_char_p(), ctypes.c_uint32())
+        _lib.pxMemberInfo(i, ctypes.byref(dispid_), ctypes.byref(name), ctypes.byref(kind),
+                          ctypes.byref(result), ctypes.byref(help_), ctypes.byref(n))
+        params = []
+        for p in range(n.value):
+            pname, ptype = ctypes.c_char_p(), ctypes.c_int32()
+            _lib.pxMemberParam(i, p, ctypes.byref(pname), ctypes.byref(ptype))
+            params.append((pname.value.decode(), _PARAM_TYPES[ptype.value]))
+        rows.append({
+            "dispid": dispid_.value, "name": name.value.decode(), "kind": _KINDS[kind.value],
+            "result": _RESULT_TYPES[result.value], "help": help_.value.decode(), "params": params,
+            "implemented": bool(_lib.pxMemberImplemented(i)),
+        })
+    return rows
+
+
+_MEMBERS = _load_members()
+_BY_NAME = {m["name"].lower(): m for m in _MEMBERS}
+
+
+def members():
+    """The member index: [(dispid, name, kind, params), ...] in DISPID order.
+
+    kind is "method", "get" or "get/put"; params lists the parameter names.
+    """
+    return [(m["dispid"], m["name"], m["kind"], [p[0] for p in m["params"]]) for m in _MEMBERS]
+
+
+def dispid(name):
+    """The DISPID of a member name, in any letter case."""
+    out = ctypes.c_int32()
+    _check(_lib.pxGetIDsOfNames(name.encode("utf-8"), ctypes.byref(out)), "dispid(%r)" % name)
+    return out.value
+
+
+def _doc(m):
+    lines = ["%s%s" % (m["name"], "(" + ", ".join(
+        p[0] + ("=Missing" if p[1] == "optional" else "") for p in m["params"]) + ")"
+        if m["kind"] == "method" else "")]
+    lines.append("")
+    lines.append(m["help"])
+    lines.append("")
+    lines.append("DISPID %d, %s, result: %s" % (m["dispid"], m["kind"], m["result"]))
+    if m["params"]:
+        lines.append("Parameters:")
+        for name, kind in m["params"]:
+            lines.append("  %s (%s)" % (name, kind))
+    if not m["implemented"]:
+        lines.append("(not available in this build)")
+    return "\n".join(lines)
+
+
+class _Method:
+    def __init__(self, obj, member):
+        self._obj = obj
+        self._member = member
+        self.__name__ = member["name"]
+        self.__doc__ = _doc(member)
+
+    def __call__(self, *args, **kwargs):
+        return self._obj._invoke(self._member, _DISPATCH_METHOD, list(args), kwargs)
+
+    def __repr__(self):
+        return "<pixavon member %s>" % self._member["name"]
+
+
+class Imaging:
+    """A Pixavon Imaging object: one working image and its settings."""
+
+    def __init__(self, progid="Pixavon.Imaging"):
+        handle = ctypes.c_void_p()
+        _check(_lib.pxCreateInstance(progid.encode("utf-8"), None, ctypes.byref(handle)), "CreateObject")
+        object.__setattr__(self, "_handle", handle)
+
+    def close(self):
+        h = self.__dict__.get("_handle")
+        if h:
+            _lib.pxRelease(h)
+            object.__setattr__(self, "_handle", None)
+
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:
+            pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _invoke(self, member, flags, args, kwargs):
+        if not self._handle:
+            raise Error(E_POINTER, "the object is closed")
+        names = list(kwargs.keys())
+        values = list(args) + [kwargs[k] for k in names]
+        built = _Args(values)
+        name_array = (ctypes.c_char_p * max(1, len(names)))(*[n.encode() for n in names])
+        result = _PxVariant()
+        try:
+            hr = _lib.pxInvoke(self._handle, member["dispid"], flags, built.array, len(values),
+                               name_array if names else None, len(names), ctypes.byref(result))
+        finally:
+            built.free()
+        if hr != 0:
+            _lib.PxVariantClear(ctypes.byref(result))
+            raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (member["name"], hr & 0xFFFFFFFF))
+        return _result(result)
+
+    def __getattr__(self, name):
+        m = _BY_NAME.get(name.lower())
+        if m is None:
+            raise AttributeError(name)
+        if m["kind"] == "method":
+            return _Method(self, m)
+        return self._invoke(m, _DISPATCH_PROPERTYGET, [], {})
+
+    def __setattr__(self, name, value):
+        m = _BY_NAME.get(name.lower())
+        if m is None:
+            raise AttributeError("%s is not a member" % name)
+        if m["kind"] != "get/put":
+            raise AttributeError("%s cannot be set" % name)
+        self._invoke(m, _DISPATCH_PROPERTYPUT, [value], {})
+
+    def __dir__(self):
+        return sorted(set(object.__dir__(self)) | {m["name"] for m in _MEMBERS})
+
+
+def CreateObject(progid="Pixavon.Imaging"):
+    """Makes an object by its ProgID ("Pixavon.Imaging" or "Pixavon.Imaging.1")."""
+    return Imaging(progid)

@@ -1,0 +1,72 @@
+/*
+ * Pixavon Imaging C interface: every language binds to these calls.
+ *
+ *   PxObject* img;
+ *   pxCreateInstance("Pixavon.Imaging", NULL, &img);
+ *   int32_t id;  pxGetIDsOfNames("LoadFromFile", &id);
+ *   PxVariant arg, result;  ... set arg to a VT_BSTR path ...
+ *   pxInvoke(img, id, PX_DISPATCH_METHOD, &arg, 1, NULL, 0, &result);
+ *   PxVariantClear(&result);
+ *   pxRelease(img);
+ *
+ * Arguments are given in parameter order; the last nNamed of them are named
+ * by `names` (UTF-8 parameter names, any letter case). The result variant is
+ * owned by the caller, who clears it with PxVariantClear.
+ */
+#ifndef PIXAVON_PIXAVON_H
+#define PIXAVON_PIXAVON_H
+
+#include "pixavon/automation.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct PxObject PxObject;
+
+#define PX_DISPATCH_METHOD 1
+#define PX_DISPATCH_PROPERTYGET 2
+#define PX_DISPATCH_PROPERTYPUT 4
+
+/* Member kinds and parameter types of the member index. */
+#define PX_KIND_METHOD 0
+#define PX_KIND_GET 1
+#define PX_KIND_GETPUT 2
+#define PX_PARAM_OPTIONAL 0
+#define PX_PARAM_VARIANT 1
+#define PX_PARAM_INT 2
+#define PX_PARAM_UINT 3
+#define PX_PARAM_LONG 4
+#define PX_PARAM_BSTR 5
+#define PX_RESULT_NONE 0
+#define PX_RESULT_BOOL 1
+#define PX_RESULT_BSTR 2
+#define PX_RESULT_VARIANT 3
+#define PX_RESULT_INT 4
+#define PX_RESULT_UINT 5
+#define PX_RESULT_LONG 6
+
+/* The class factory. outer must be NULL (no aggregation). */
+PX_API PxHRESULT pxCreateInstance(const char* progId, void* outer, PxObject** object);
+PX_API uint32_t pxAddRef(PxObject* object);
+PX_API uint32_t pxRelease(PxObject* object);
+
+PX_API PxHRESULT pxGetIDsOfNames(const char* name, int32_t* dispId);
+PX_API PxHRESULT pxInvoke(PxObject* object, int32_t dispId, uint16_t flags, const PxVariant* args, uint32_t nArgs,
+                          const char* const* names, uint32_t nNamed, PxVariant* result);
+
+/* The member index, row by row in DISPID order. */
+PX_API uint32_t pxMemberCount(void);
+/* Row `index`: its DISPID, name, kind, result type, help text and number of
+ * parameters (for a get/put property, the setter's value is parameter 0). */
+PX_API PxHRESULT pxMemberInfo(uint32_t index, int32_t* dispId, const char** name, int32_t* kind, int32_t* result,
+                              const char** help, uint32_t* nParams);
+PX_API PxHRESULT pxMemberParam(uint32_t index, uint32_t param, const char** name, int32_t* type);
+/* Whether the member of a row is implemented (its calls reach the engine). */
+PX_API int32_t pxMemberImplemented(uint32_t index);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,7 @@
+#include "draw/surface.h"
+
+namespace pixavon {
+
+void SurfaceDeleter::operator()(CDrawingSurface* p) const { delete p; }
+
+}  // namespace pixavon

@@ -1,0 +1,60 @@
+#include "engine/engine.h"
+
+#include <mutex>
+
+namespace pixavon {
+
+void EnsureFreeImage() {
+  static std::once_flag once;
+  // Built-in plug-ins only. FreeImage stays initialised for the life of the
+  // process, so that objects on different threads never race on its plug-in table.
+  std::call_once(once, [] { FreeImage_Initialise(TRUE); });
+}
+
+CImagingEngine::CImagingEngine() {
+  EnsureFreeImage();
+  ResetState();
+}
+
+CImagingEngine::~CImagingEngine() { ResetState(); }
+
+void CImagingEngine::ResetState() {
+  m_pSurface.reset();
+  m_pInfo.reset();
+  m_pImage.reset();
+  m_strResultBase64.reset();
+  m_strFilePath.reset();
+
+  m_nFormat = 0;
+  m_nFormatOriginal = 0;
+  m_bIsCMYK = false;
+  m_bIsAnimated = false;
+  m_bHasMultipleFrames = false;
+  m_nJPEGFlags = 128;
+  m_nBitsPerPixel = 0;
+  m_nSurfaceWidth = m_nSurfaceHeight = 0;
+  m_nFrames = 0;
+  m_nFrame = 0;
+  m_nCursorX = m_nCursorY = 0;
+  m_nPenColor = 0;
+  m_bPenAntiAliasing = false;
+  m_nPenWidth = 1;
+  m_nPenOpacity = 100;
+  m_nPenStyle = 1;
+  m_nPenCap = 1;
+  m_nBackgroundColor = 0xFFFFFF;
+  m_nBackgroundOpacity = 0;
+  m_nTransparencyColor = 0xFFFFFF;
+  m_bTransparent = false;
+
+  m_pFontCollection.reset();
+  m_strFontFace.reset();
+  m_nFontColor = 0;
+  m_nFontSize = 0;
+  m_nFontRotation = 0;
+  m_nFontOpacity = 100;
+  m_nFontAlignment = 0;
+  m_bFontAntiAliasing = m_bFontBold = m_bFontItalic = m_bFontUnderline = m_bFontStrikeout = false;
+}
+
+}  // namespace pixavon

@@ -1,0 +1,144 @@
+// CImagingEngine: the record behind one object. It owns the working image,
+// the facts remembered about it, the pen, font and background settings and
+// the result texts of every text-returning member.
+//
+// Conventions shared by every engine operation:
+// - Pixels: the working image is a FreeImage bitmap of 24 bits (blue, green,
+//   red) or 32 bits (blue, green, red, alpha) per pixel. FreeImage keeps scan
+//   line 0 at the bottom; coordinates at the interface count from the
+//   top-left pixel.
+// - Colours are 0x00BBGGRR values (red in the low byte); opacities are
+//   percentages 0 to 100, as alpha min(opacity, 100) * 255 / 100.
+// - Results: an operation returns false, 0 or no text (nullptr) on failure and
+//   leaves the working image as it was, unless its family says otherwise.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pixavon {
+
+// Owner of a FreeImage bitmap.
+struct BitmapDeleter {
+  void operator()(FIBITMAP* p) const {
+    if (p) FreeImage_Unload(p);
+  }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+// Owners of the engine's drawing surface, examined-file record and private
+// font collection; each family defines its type and how it is released.
+class CDrawingSurface;
+struct SurfaceDeleter {
+  void operator()(CDrawingSurface* p) const;
+};
+class CImageInfo;
+struct ImageInfoDeleter {
+  void operator()(CImageInfo* p) const;
+};
+class CFontCollection;
+struct FontCollectionDeleter {
+  void operator()(CFontCollection* p) const;
+};
+
+// A result text: no value is the null text.
+using ResultText = std::optional<std::u16string>;
+
+// Makes sure FreeImage is initialised for this process (once, behind a lock;
+// it then stays initialised).
+void EnsureFreeImage();
+
+class CImagingEngine {
+ public:
+  CImagingEngine();
+  ~CImagingEngine();
+  CImagingEngine(const CImagingEngine&) = delete;
+  CImagingEngine& operator=(const CImagingEngine&) = delete;
+
+  // Clears the working image and every setting that belongs to it; keeps the
+  // default format, the web filter and the result texts.
+  void ResetState();
+
+  // The working image
+  BitmapPtr m_pImage;
+  std::unique_ptr<CDrawingSurface, SurfaceDeleter> m_pSurface;
+  std::unique_ptr<CImageInfo, ImageInfoDeleter> m_pInfo;
+  ResultText m_strFilePath;
+
+  // Result texts
+  ResultText m_strResultPathForWeb;
+  ResultText m_strResultFolder;
+  ResultText m_strResultName;
+  ResultText m_strResultExtension;
+  ResultText m_strResultWithoutFolder;
+  ResultText m_strResultFile;
+  ResultText m_strResultFormat;
+  ResultText m_strResultInfoFormat;
+  ResultText m_strResultFileFormat;
+  ResultText m_strResultMIME;
+  ResultText m_strResultInfoMIME;
+  ResultText m_strResultFileMIME;
+  ResultText m_strResultExif;
+  ResultText m_strResultGUID;
+  ResultText m_strResultBase64;
+  ResultText m_strCaptchaPhrase;
+
+  // Formats and facts about the loaded file
+  int32_t m_nFormat = 0;
+  int32_t m_nFormatOriginal = 0;
+  int32_t m_nFormatDefault = 2;  // JPEG
+  bool m_bWebFilter = false;
+  bool m_bIsCMYK = false;
+  bool m_bIsAnimated = false;
+  bool m_bHasMultipleFrames = false;
+  int32_t m_nJPEGFlags = 128;
+  uint32_t m_nBitsPerPixel = 0;
+  uint32_t m_nSurfaceWidth = 0, m_nSurfaceHeight = 0;
+  uint32_t m_nFrames = 0;
+  uint32_t m_nFrame = 0;
+
+  // Drawing cursor and pen
+  int32_t m_nCursorX = 0, m_nCursorY = 0;
+  uint32_t m_nPenColor = 0;
+  bool m_bPenAntiAliasing = false;
+  uint32_t m_nPenWidth = 1;
+  int32_t m_nPenOpacity = 100;
+  int32_t m_nPenStyle = 1;  // Solid
+  int32_t m_nPenCap = 1;    // Flat
+
+  // Background and transparency
+  uint32_t m_nBackgroundColor = 0xFFFFFF;
+  uint32_t m_nBackgroundOpacity = 0;
+  uint32_t m_nTransparencyColor = 0xFFFFFF;
+  bool m_bTransparent = false;
+
+  // Font
+  ResultText m_strFontFace;
+  uint32_t m_nFontColor = 0;
+  uint32_t m_nFontSize = 0;
+  uint32_t m_nFontRotation = 0;
+  uint32_t m_nFontOpacity = 100;
+  int32_t m_nFontAlignment = 0;
+  bool m_bFontAntiAliasing = false, m_bFontBold = false, m_bFontItalic = false, m_bFontUnderline = false,
+       m_bFontStrikeout = false;
+  std::unique_ptr<CFontCollection, FontCollectionDeleter> m_pFontCollection;
+
+  // Drawing needs a working renderer; everything else works without it.
+  bool m_bRendererReady = true;
+};
+
+// Stores a text in a result buffer and returns it (nullptr for the null text).
+inline const char16_t* SetResult(ResultText& buffer, std::u16string text) {
+  buffer = std::move(text);
+  return buffer->c_str();
+}
+inline const char16_t* ClearResult(ResultText& buffer) {
+  buffer.reset();
+  return nullptr;
+}
+
+}  // namespace pixavon
