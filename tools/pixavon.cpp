@@ -1,29 +1,628 @@
-// pixavon: runs scripts of member calls. (The script runner comes with the
-// hosts work; for now it lists the members.)
+// pixavon: runs scripts of member calls on one Pixavon Imaging object.
+//
+//   pixavon SCRIPT                 run a script file ("-" reads standard input)
+//   pixavon -e LINE [-e LINE ...]  run the given lines
+//   pixavon --members              list the members: DISPID, name, kind, parameters
+//   pixavon --help
+//   --strict                       also stop at the first member that answers false
+//
+// A script has one statement per line:
+//   LoadFromFile "in.jpg"          call a member; arguments separated by commas,
+//   Resize 800, 600, "Fit"         an empty position leaves an optional one out
+//   Resize(800, , , "Bilinear")    parentheses are allowed too
+//   JPEGQuality = 90               set a property
+//   data = SaveToStream(3)         keep a result in a variable
+//   LoadFromStream data            pass a variable on
+//   Print Width, Height            print values (byte arrays print as their length)
+//   WriteFile "out.png", data      write a byte array to a file
+//   data = ReadFile("in.png")      read a file into a byte array
+//   ' a comment
+// Literals: integers, &H hexadecimal, decimals, "text" ("" inside for a quote),
+// True, False. Names are matched in any letter case.
+//
+// The whole script is checked before anything runs: a syntax error, an unknown
+// member or variable, or a wrong number of arguments stops with the line
+// number, the statement and the reason on standard error and exit status 2,
+// so nothing is half done. A member that fails with an error status stops the
+// run with exit status 1 (with --strict also a member that answers false).
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "pixavon/imaging.hpp"
 #include "pixavon/pixavon.h"
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--members") == 0) {
-    static const char* kinds[] = {"method", "get", "get/put"};
+namespace {
+
+using pixavon::Variant;
+
+struct MemberRow {
+  int32_t dispid;
+  std::string name;
+  int32_t kind;    // PX_KIND_*
+  int32_t result;  // PX_RESULT_*
+  std::vector<std::pair<std::string, int32_t>> params;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return s;
+}
+
+const std::vector<MemberRow>& Rows() {
+  static std::vector<MemberRow> rows = [] {
+    std::vector<MemberRow> out;
     for (uint32_t i = 0; i < pxMemberCount(); ++i) {
-      int32_t id, kind, result;
+      MemberRow row;
       const char *name, *help;
       uint32_t n;
-      pxMemberInfo(i, &id, &name, &kind, &result, &help, &n);
-      std::printf("%d\t%s\t%s\t", id, name, kinds[kind]);
+      pxMemberInfo(i, &row.dispid, &name, &row.kind, &row.result, &help, &n);
+      row.name = name;
       for (uint32_t p = 0; p < n; ++p) {
         const char* pname;
         int32_t type;
         pxMemberParam(i, p, &pname, &type);
-        std::printf("%s%s", p ? ", " : "", pname);
+        row.params.emplace_back(pname, type);
       }
-      std::printf("\n");
+      out.push_back(std::move(row));
+    }
+    return out;
+  }();
+  return rows;
+}
+
+const MemberRow* FindRow(const std::string& name) {
+  static std::map<std::string, const MemberRow*> byName = [] {
+    std::map<std::string, const MemberRow*> m;
+    for (const MemberRow& r : Rows()) m[Lower(r.name)] = &r;
+    return m;
+  }();
+  auto it = byName.find(Lower(name));
+  return it == byName.end() ? nullptr : it->second;
+}
+
+// Expressions: a literal, a variable, a member call or property, or a builtin.
+struct Expr {
+  enum Kind { kMissing, kInt, kHex, kReal, kText, kBool, kName, kCall } kind = kMissing;
+  std::string text;  // literal text, or the name
+  int64_t integer = 0;
+  double real = 0;
+  bool boolean = false;
+  std::vector<Expr> args;  // for calls
+};
+
+enum class StmtKind { kCall, kAssign, kPrint, kWriteFile };
+struct Stmt {
+  int line = 0;
+  std::string source;
+  StmtKind kind = StmtKind::kCall;
+  std::string target;  // assignment target or called name
+  std::vector<Expr> args;
+  Expr value;
+};
+
+struct ScriptError {
+  int line;
+  std::string source;
+  std::string reason;
+};
+
+class Parser {
+ public:
+  Parser(const std::string& text, int line) : m_s(text), m_line(line) {}
+
+  Stmt ParseStatement() {
+    Stmt st;
+    st.line = m_line;
+    st.source = Trim(StripComment(m_s));
+    SkipSpace();
+    std::string name = Identifier();
+    if (name.empty()) Fail("a statement starts with a member name, Print or a variable");
+    SkipSpace();
+    std::string lower = Lower(name);
+    if (lower == "print") {
+      st.kind = StmtKind::kPrint;
+      st.args = ArgList(false);
+    } else if (lower == "writefile") {
+      st.kind = StmtKind::kWriteFile;
+      st.args = Peek('(') ? ParenArgs() : ArgList(false);
+    } else if (Peek('=')) {
+      ++m_pos;
+      st.kind = StmtKind::kAssign;
+      st.target = name;
+      st.value = Expression();
+    } else {
+      st.kind = StmtKind::kCall;
+      st.target = name;
+      st.args = Peek('(') ? ParenArgs() : ArgList(true);
+    }
+    SkipSpace();
+    if (m_pos < m_s.size() && m_s[m_pos] != '\'') Fail("unexpected text: " + m_s.substr(m_pos));
+    return st;
+  }
+
+  static std::string StripComment(const std::string& s) {
+    bool inText = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '"') inText = !inText;
+      else if (s[i] == '\'' && !inText) return s.substr(0, i);
+    }
+    return s;
+  }
+  static std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r"), e = s.find_last_not_of(" \t\r");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& reason) { throw ScriptError{m_line, Trim(StripComment(m_s)), reason}; }
+
+  void SkipSpace() {
+    while (m_pos < m_s.size() && (m_s[m_pos] == ' ' || m_s[m_pos] == '\t' || m_s[m_pos] == '\r')) ++m_pos;
+  }
+  bool Peek(char c) {
+    SkipSpace();
+    return m_pos < m_s.size() && m_s[m_pos] == c;
+  }
+  bool AtEnd() {
+    SkipSpace();
+    return m_pos >= m_s.size() || m_s[m_pos] == '\'';
+  }
+  std::string Identifier() {
+    size_t start = m_pos;
+    if (m_pos < m_s.size() && (std::isalpha(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_')) {
+      while (m_pos < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_'))
+        ++m_pos;
+    }
+    return m_s.substr(start, m_pos - start);
+  }
+
+  // Arguments without parentheses, up to the end of the line.
+  std::vector<Expr> ArgList(bool allowMissing) {
+    std::vector<Expr> args;
+    if (AtEnd()) return args;
+    while (true) {
+      if (Peek(',') || AtEnd()) {
+        if (!allowMissing) Fail("an argument is missing");
+        args.push_back(Expr{});
+      } else {
+        args.push_back(Expression());
+      }
+      if (Peek(',')) {
+        ++m_pos;
+        continue;
+      }
+      break;
+    }
+    return args;
+  }
+
+  std::vector<Expr> ParenArgs() {
+    ++m_pos;  // (
+    std::vector<Expr> args;
+    if (Peek(')')) {
+      ++m_pos;
+      return args;
+    }
+    while (true) {
+      if (Peek(',') || Peek(')')) args.push_back(Expr{});
+      else args.push_back(Expression());
+      if (Peek(',')) {
+        ++m_pos;
+        continue;
+      }
+      if (Peek(')')) {
+        ++m_pos;
+        break;
+      }
+      Fail("expected , or ) in the argument list");
+    }
+    return args;
+  }
+
+  Expr Expression() {
+    SkipSpace();
+    if (m_pos >= m_s.size()) Fail("a value is missing");
+    char c = m_s[m_pos];
+    Expr e;
+    if (c == '"') {
+      ++m_pos;
+      std::string text;
+      while (true) {
+        if (m_pos >= m_s.size()) Fail("a text is not closed with \"");
+        if (m_s[m_pos] == '"') {
+          if (m_pos + 1 < m_s.size() && m_s[m_pos + 1] == '"') {
+            text += '"';
+            m_pos += 2;
+            continue;
+          }
+          ++m_pos;
+          break;
+        }
+        text += m_s[m_pos++];
+      }
+      e.kind = Expr::kText;
+      e.text = text;
+      return e;
+    }
+    if (c == '&' && m_pos + 1 < m_s.size() && (m_s[m_pos + 1] == 'H' || m_s[m_pos + 1] == 'h')) {
+      m_pos += 2;
+      size_t start = m_pos;
+      while (m_pos < m_s.size() && std::isxdigit(static_cast<unsigned char>(m_s[m_pos]))) ++m_pos;
+      if (start == m_pos || m_pos - start > 16) Fail("a hexadecimal number needs 1 to 16 digits after &H");
+      e.kind = Expr::kHex;
+      e.integer = int64_t(std::strtoull(m_s.substr(start, m_pos - start).c_str(), nullptr, 16));
+      return e;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+      size_t start = m_pos;
+      if (c == '-' || c == '+') ++m_pos;
+      bool real = false;
+      while (m_pos < m_s.size() &&
+             (std::isdigit(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '.' || m_s[m_pos] == 'e' ||
+              m_s[m_pos] == 'E' ||
+              ((m_s[m_pos] == '-' || m_s[m_pos] == '+') && (m_s[m_pos - 1] == 'e' || m_s[m_pos - 1] == 'E')))) {
+        if (!std::isdigit(static_cast<unsigned char>(m_s[m_pos]))) real = true;
+        ++m_pos;
+      }
+      std::string num = m_s.substr(start, m_pos - start);
+      char* end = nullptr;
+      errno = 0;
+      if (real) {
+        e.kind = Expr::kReal;
+        e.real = std::strtod(num.c_str(), &end);
+      } else {
+        e.kind = Expr::kInt;
+        e.integer = std::strtoll(num.c_str(), &end, 10);
+      }
+      if (num == "-" || num == "+" || !end || *end || errno) Fail("not a number: " + num);
+      return e;
+    }
+    std::string name = Identifier();
+    if (name.empty()) Fail(std::string("unexpected character '") + c + "'");
+    std::string lower = Lower(name);
+    if (lower == "true" || lower == "false") {
+      e.kind = Expr::kBool;
+      e.boolean = lower == "true";
+      return e;
+    }
+    e.text = name;
+    if (Peek('(')) {
+      e.kind = Expr::kCall;
+      e.args = ParenArgs();
+    } else {
+      e.kind = Expr::kName;
+    }
+    return e;
+  }
+
+  std::string m_s;
+  size_t m_pos = 0;
+  int m_line;
+};
+
+class Runner {
+ public:
+  explicit Runner(bool strict) : m_strict(strict) {}
+  ~Runner() {
+    if (m_obj) m_obj->Release();
+  }
+
+  // Checks the whole script: member and variable names and argument counts.
+  void Check(const std::vector<Stmt>& script) {
+    std::map<std::string, bool> vars;
+    for (const Stmt& st : script) {
+      auto fail = [&](const std::string& reason) { throw ScriptError{st.line, st.source, reason}; };
+      auto checkExpr = [&](const Expr& e, auto& self) -> void {
+        if (e.kind == Expr::kName) {
+          if (vars.count(Lower(e.text))) return;
+          const MemberRow* row = FindRow(e.text);
+          if (!row) fail("unknown member or variable '" + e.text + "'");
+          if (row->kind == PX_KIND_METHOD) CheckCount(*row, {}, fail);
+        } else if (e.kind == Expr::kCall) {
+          for (const Expr& a : e.args) self(a, self);
+          if (Lower(e.text) == "readfile") {
+            if (e.args.size() != 1) fail("ReadFile takes one path");
+            return;
+          }
+          const MemberRow* row = FindRow(e.text);
+          if (!row) fail("unknown member '" + e.text + "'");
+          if (row->kind != PX_KIND_METHOD) {
+            if (!e.args.empty()) fail(row->name + " is a property and takes no arguments");
+            return;
+          }
+          CheckCount(*row, e.args, fail);
+        }
+      };
+      switch (st.kind) {
+        case StmtKind::kPrint:
+          for (const Expr& a : st.args) checkExpr(a, checkExpr);
+          break;
+        case StmtKind::kWriteFile:
+          for (const Expr& a : st.args) checkExpr(a, checkExpr);
+          if (st.args.size() != 2) fail("WriteFile takes a path and a byte array");
+          break;
+        case StmtKind::kAssign: {
+          checkExpr(st.value, checkExpr);
+          const MemberRow* row = FindRow(st.target);
+          if (row && row->kind != PX_KIND_GETPUT) fail(row->name + " cannot be set");
+          if (!row) vars[Lower(st.target)] = true;
+          break;
+        }
+        case StmtKind::kCall: {
+          for (const Expr& a : st.args) checkExpr(a, checkExpr);
+          const MemberRow* row = FindRow(st.target);
+          if (!row) fail("unknown member '" + st.target + "'");
+          if (row->kind != PX_KIND_METHOD) {
+            if (!st.args.empty()) fail(row->name + " is a property; set it with " + row->name + " = value");
+            break;
+          }
+          CheckCount(*row, st.args, fail);
+          break;
+        }
+      }
+    }
+  }
+
+  int Run(const std::vector<Stmt>& script) {
+    if (pixavon::CreateInstance("Pixavon.Imaging", nullptr, &m_obj) != PX_S_OK) {
+      std::fprintf(stderr, "pixavon: the object could not be made\n");
+      return 1;
+    }
+    for (const Stmt& st : script) {
+      try {
+        Execute(st);
+      } catch (const ScriptError& e) {
+        std::fprintf(stderr, "pixavon: line %d: %s\n  %s\n", e.line, e.source.c_str(), e.reason.c_str());
+        return 1;
+      }
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: pixavon --members\n");
-  return 2;
+
+ private:
+  template <typename F>
+  static void CheckCount(const MemberRow& row, const std::vector<Expr>& args, F&& fail) {
+    size_t required = 0;
+    for (auto& p : row.params)
+      if (p.second != PX_PARAM_OPTIONAL) ++required;
+    if (args.size() > row.params.size())
+      fail(row.name + " takes at most " + std::to_string(row.params.size()) + " arguments, " +
+           std::to_string(args.size()) + " given");
+    for (size_t i = 0; i < row.params.size(); ++i) {
+      bool given = i < args.size() && args[i].kind != Expr::kMissing;
+      if (row.params[i].second != PX_PARAM_OPTIONAL && !given)
+        fail(row.name + " needs " + std::to_string(required) + " arguments (" + row.params[i].first +
+             " is missing)");
+    }
+  }
+
+  Variant Value(const Expr& e, const Stmt& st) {
+    switch (e.kind) {
+      case Expr::kMissing: return pixavon::Missing();
+      case Expr::kInt:
+        if (e.integer >= INT32_MIN && e.integer <= INT32_MAX) return Variant(int32_t(e.integer));
+        return Variant::Typed(PX_VT_I8, e.integer);
+      case Expr::kHex:
+        // &H numbers of up to 8 digits are 32-bit values (&HFFFFFFFF is -1).
+        if (uint64_t(e.integer) <= 0xFFFFFFFFull) return Variant(int32_t(uint32_t(e.integer)));
+        return Variant::Typed(PX_VT_I8, e.integer);
+      case Expr::kReal: return Variant(e.real);
+      case Expr::kText: return Variant(e.text.c_str());
+      case Expr::kBool: return Variant(e.boolean);
+      case Expr::kName: {
+        auto it = m_vars.find(Lower(e.text));
+        if (it != m_vars.end()) return it->second;
+        return Call(*FindRow(e.text), {}, st);
+      }
+      case Expr::kCall: {
+        if (Lower(e.text) == "readfile") {
+          Variant path = Value(e.args[0], st);
+          std::ifstream in(path.Text(), std::ios::binary);
+          if (!in) throw ScriptError{st.line, st.source, "cannot read " + path.Text()};
+          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          return Variant::Bytes(bytes.data(), bytes.size());
+        }
+        return Call(*FindRow(e.text), e.args, st);
+      }
+    }
+    return Variant();
+  }
+
+  Variant Call(const MemberRow& row, const std::vector<Expr>& args, const Stmt& st) {
+    std::vector<Variant> values;
+    for (const Expr& a : args) values.push_back(Value(a, st));
+    // Trailing missing arguments are simply left out.
+    while (!values.empty() && values.back().vt == PX_VT_ERROR) values.pop_back();
+    Variant result;
+    uint16_t flags = row.kind == PX_KIND_METHOD ? pixavon::DISPATCH_METHOD : pixavon::DISPATCH_PROPERTYGET;
+    pixavon::HRESULT hr = m_obj->Invoke(row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);
+    if (hr != PX_S_OK) {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "%s failed with status 0x%08X", row.name.c_str(), unsigned(hr));
+      throw ScriptError{st.line, st.source, buf};
+    }
+    if (m_strict && result.vt == PX_VT_BOOL && result.u.boolVal == 0)
+      throw ScriptError{st.line, st.source, row.name + " answered False"};
+    return result;
+  }
+
+  static std::string Format(const Variant& v) {
+    char buf[64];
+    switch (v.vt) {
+      case PX_VT_EMPTY: return "";
+      case PX_VT_BOOL: return v.u.boolVal ? "True" : "False";
+      case PX_VT_BSTR: return v.Text();
+      case PX_VT_I4: case PX_VT_INT: return std::to_string(v.u.lVal);
+      case PX_VT_UI4: case PX_VT_UINT: return std::to_string(v.u.ulVal);
+      case PX_VT_I8: return std::to_string(v.u.llVal);
+      case PX_VT_R4: std::snprintf(buf, sizeof buf, "%.7g", double(v.u.fltVal)); return buf;
+      case PX_VT_R8: std::snprintf(buf, sizeof buf, "%.15g", v.u.dblVal); return buf;
+      case PX_VT_ARRAY | PX_VT_UI1: return std::to_string(v.u.parray ? v.u.parray->rgsabound[0].cElements : 0);
+      default: return "?";
+    }
+  }
+
+  void Execute(const Stmt& st) {
+    switch (st.kind) {
+      case StmtKind::kPrint: {
+        std::string line;
+        for (size_t i = 0; i < st.args.size(); ++i) line += (i ? " " : "") + Format(Value(st.args[i], st));
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        break;
+      }
+      case StmtKind::kWriteFile: {
+        Variant path = Value(st.args[0], st), data = Value(st.args[1], st);
+        if (data.vt != (PX_VT_ARRAY | PX_VT_UI1)) throw ScriptError{st.line, st.source, "WriteFile needs a byte array"};
+        std::string bytes = data.ByteString();
+        std::string target = path.Text(), temp = target + ".part";
+        {
+          std::ofstream out(temp, std::ios::binary);
+          out.write(bytes.data(), std::streamsize(bytes.size()));
+          if (!out) throw ScriptError{st.line, st.source, "cannot write " + target};
+        }
+        if (std::rename(temp.c_str(), target.c_str()) != 0) {
+          std::remove(temp.c_str());
+          throw ScriptError{st.line, st.source, "cannot write " + target};
+        }
+        break;
+      }
+      case StmtKind::kAssign: {
+        Variant value = Value(st.value, st);
+        const MemberRow* row = FindRow(st.target);
+        if (row) {
+          pixavon::HRESULT hr =
+              m_obj->Invoke(row->dispid, pixavon::DISPATCH_PROPERTYPUT, &value, 1, nullptr, 0, nullptr);
+          if (hr != PX_S_OK) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "setting %s failed with status 0x%08X", row->name.c_str(), unsigned(hr));
+            throw ScriptError{st.line, st.source, buf};
+          }
+        } else {
+          m_vars[Lower(st.target)] = std::move(value);
+        }
+        break;
+      }
+      case StmtKind::kCall: {
+        const MemberRow& row = *FindRow(st.target);
+        Call(row, st.args, st);
+        break;
+      }
+    }
+  }
+
+  bool m_strict;
+  pixavon::CPixavonImaging* m_obj = nullptr;
+  std::map<std::string, Variant> m_vars;
+};
+
+void PrintMembers() {
+  static const char* kinds[] = {"method", "get", "get/put"};
+  for (const MemberRow& r : Rows()) {
+    std::string params;
+    for (size_t i = 0; i < r.params.size(); ++i) {
+      if (i) params += ", ";
+      params += r.params[i].first;
+      if (r.kind == PX_KIND_METHOD && r.params[i].second == PX_PARAM_OPTIONAL) params += "?";
+    }
+    std::printf("%d\t%s\t%s\t%s\n", r.dispid, r.name.c_str(), kinds[r.kind], params.c_str());
+  }
+}
+
+const char* kHelp =
+    "usage: pixavon [--strict] SCRIPT\n"
+    "       pixavon [--strict] -e LINE [-e LINE ...]\n"
+    "       pixavon --members\n"
+    "       pixavon --help\n"
+    "\n"
+    "Runs a script of member calls on one Pixavon Imaging object, one statement a line:\n"
+    "  LoadFromFile \"in.jpg\"         call a member (an empty position leaves an optional argument out)\n"
+    "  Resize 800, 600, \"Fit\"\n"
+    "  JPEGQuality = 90              set a property\n"
+    "  data = SaveToStream(3)        keep a result in a variable\n"
+    "  LoadFromStream data           pass it on\n"
+    "  Print Width, Height           print values (byte arrays print as their length)\n"
+    "  WriteFile \"out.png\", data     write a byte array; ReadFile(\"in.png\") reads one\n"
+    "  ' comment\n"
+    "Literals: 12, -3, &HFF8800, 1.5, \"text\" (\"\" for a quote), True, False.\n"
+    "--members lists DISPID, name, kind and parameters (? marks optional ones).\n"
+    "--strict also stops at the first member that answers False.\n"
+    "Exit status: 0 done, 1 a member failed, 2 the script is wrong (nothing was run).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool strict = false;
+  std::vector<std::string> lines;
+  std::string scriptPath;
+  bool haveLines = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (a == "--members") {
+      PrintMembers();
+      return 0;
+    }
+    if (a == "--strict") {
+      strict = true;
+    } else if (a == "-e") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "pixavon: -e needs a line\n");
+        return 2;
+      }
+      lines.push_back(argv[++i]);
+      haveLines = true;
+    } else if (scriptPath.empty() && !haveLines) {
+      scriptPath = a;
+    } else {
+      std::fprintf(stderr, "pixavon: unexpected argument %s\n%s", a.c_str(), kHelp);
+      return 2;
+    }
+  }
+  if (!haveLines) {
+    if (scriptPath.empty()) {
+      std::fputs(kHelp, stderr);
+      return 2;
+    }
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (scriptPath != "-") {
+      file.open(scriptPath);
+      if (!file) {
+        std::fprintf(stderr, "pixavon: cannot read %s\n", scriptPath.c_str());
+        return 2;
+      }
+      in = &file;
+    }
+    std::string line;
+    while (std::getline(*in, line)) lines.push_back(line);
+  }
+
+  std::vector<Stmt> script;
+  Runner runner(strict);
+  try {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (Parser::Trim(Parser::StripComment(lines[i])).empty()) continue;
+      script.push_back(Parser(lines[i], int(i + 1)).ParseStatement());
+    }
+    runner.Check(script);
+  } catch (const ScriptError& e) {
+    std::fprintf(stderr, "pixavon: line %d: %s\n  %s\n", e.line, e.source.c_str(), e.reason.c_str());
+    return 2;
+  }
+  return runner.Run(script);
 }
