@@ -1,14 +1,13 @@
 #include "engine/properties.h"
 
+#include "engine/formats.h"
+
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace pixavon::ops {
 
-namespace {
-bool IsWebFormat(int f) { return f == 2 || f == 3 || f == 4; }  // JPEG, PNG, GIF
-}
 
 bool HasImage(CImagingEngine& e) {
   e.m_pSurface.reset();

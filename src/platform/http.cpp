@@ -1,0 +1,124 @@
+#include "platform/http.h"
+
+#include <curl/curl.h>
+
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "platform/text.h"
+
+namespace pixavon {
+
+namespace {
+
+// libcurl's process-wide set-up, done once and kept for the life of the process.
+bool EnsureCurl() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  return ready;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* p) const { curl_easy_cleanup(p); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* p) const { curl_url_cleanup(p); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* p) const { curl_slist_free_all(p); }
+};
+
+struct Sink {
+  std::vector<uint8_t>* body;
+  uint64_t maxBytes;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  size_t n = size * count;
+  if (uint64_t(sink->body->size()) + n > sink->maxBytes) return 0;  // over the cap: abort
+  try {
+    sink->body->insert(sink->body->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + n);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return n;
+}
+
+// Only http and https, for the first request and for every redirect.
+constexpr const char* kProtocols = "http,https";
+
+bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits) {
+  // The URL must name its scheme (no guessing) and that scheme must be http or https.
+  std::unique_ptr<CURLU, UrlDeleter> parts(curl_url());
+  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  char* scheme = nullptr;
+  if (curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
+  std::string s(scheme);
+  curl_free(scheme);
+  if (s != "http" && s != "https") return false;
+
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return false;
+  CURL* h = curl.get();
+
+  // Always ask the origin server, never a cached copy.
+  curl_slist* list = nullptr;
+  for (const char* header : {"Pragma: no-cache", "Cache-Control: no-cache"}) {
+    curl_slist* next = curl_slist_append(list, header);
+    if (!next) {
+      curl_slist_free_all(list);
+      return false;
+    }
+    list = next;
+  }
+  std::unique_ptr<curl_slist, ListDeleter> headers(list);
+
+  Sink sink{&body, limits.maxBodyBytes};
+  bool ok = curl_easy_setopt(h, CURLOPT_CURLU, parts.get()) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_USERAGENT, "VantorImaging") == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+            // Objects on different threads download at the same time: no signals.
+            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
+            curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+  if (ok && !limits.caFile.empty()) ok = curl_easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str()) == CURLE_OK;
+  if (!ok) return false;
+
+  return curl_easy_perform(h) == CURLE_OK && !body.empty();
+}
+
+}  // namespace
+
+bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body) { return DownloadURL(url, body, HttpLimits{}); }
+
+bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body, const HttpLimits& limits) {
+  body.clear();
+  if (url.empty() || url.find(u'\0') != std::u16string_view::npos) return false;
+  if (!EnsureCurl()) return false;
+  bool ok = false;
+  try {
+    ok = Fetch(ToUtf8(url), body, limits);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    body.clear();
+    body.shrink_to_fit();
+  }
+  return ok;
+}
+
+}  // namespace pixavon
