@@ -1,7 +1,144 @@
 #include "draw/surface.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 namespace pixavon {
 
 void SurfaceDeleter::operator()(CDrawingSurface* p) const { delete p; }
+
+CDrawingSurface::CDrawingSurface(FIBITMAP* image)
+    : m_image(image),
+      m_width(FreeImage_GetWidth(image)),
+      m_height(FreeImage_GetHeight(image)),
+      m_is32(FreeImage_GetBPP(image) == 32) {}
+
+namespace {
+
+constexpr int64_t kTileWidth = 4096, kTileHeight = 1024;
+
+// x / 255 rounded to nearest, for x in 0..65025.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+}  // namespace
+
+bool CDrawingSurface::Composite(cairo_surface_t* recording) {
+  double ex, ey, ew, eh;
+  cairo_recording_surface_ink_extents(recording, &ex, &ey, &ew, &eh);
+  if (!(ew > 0 && eh > 0)) return true;  // nothing was drawn
+  // The touched area in whole pixels, cut to the image.
+  double fx0 = std::floor(ex), fy0 = std::floor(ey), fx1 = std::ceil(ex + ew), fy1 = std::ceil(ey + eh);
+  if (!(fx0 < double(m_width) && fy0 < double(m_height) && fx1 > 0 && fy1 > 0)) return true;
+  int64_t x0 = fx0 < 0 ? 0 : int64_t(fx0), y0 = fy0 < 0 ? 0 : int64_t(fy0);
+  int64_t x1 = fx1 > double(m_width) ? int64_t(m_width) : int64_t(fx1);
+  int64_t y1 = fy1 > double(m_height) ? int64_t(m_height) : int64_t(fy1);
+  if (x1 <= x0 || y1 <= y0) return true;
+  // Large areas are rendered in tiles: each stays within the rasteriser's
+  // size limit, and the layer's memory stays bounded.
+  for (int64_t ty = y0; ty < y1; ty += kTileHeight)
+    for (int64_t tx = x0; tx < x1; tx += kTileWidth)
+      if (!CompositeTile(recording, tx, ty, std::min(kTileWidth, x1 - tx), std::min(kTileHeight, y1 - ty)))
+        return false;
+  return true;
+}
+
+bool CDrawingSurface::CompositeTile(cairo_surface_t* recording, int64_t x0, int64_t y0, int64_t lw, int64_t lh) {
+  const size_t count = size_t(lw) * size_t(lh);
+  try {
+    if (m_layer.size() < count) m_layer.resize(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::fill(m_layer.begin(), m_layer.begin() + ptrdiff_t(count), 0u);
+
+  cairo_surface_t* layer = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_layer.data()),
+                                                                CAIRO_FORMAT_ARGB32, int(lw), int(lh), int(lw * 4));
+  cairo_t* cr = cairo_create(layer);
+  cairo_set_source_surface(cr, recording, -double(x0), -double(y0));
+  cairo_paint(cr);
+  bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(layer);
+  cairo_surface_destroy(layer);
+  if (!ok) return false;
+
+  // Lay the premultiplied layer over the pixels: colour c + d * (255 - a) / 255.
+  const unsigned step = m_is32 ? 4 : 3;
+  for (int64_t ly = 0; ly < lh; ++ly) {
+    const uint32_t* src = m_layer.data() + size_t(ly) * size_t(lw);
+    BYTE* d = FreeImage_GetScanLine(m_image, int(int64_t(m_height) - 1 - (y0 + ly))) + size_t(x0) * step;
+    for (int64_t lx = 0; lx < lw; ++lx, d += step) {
+      const uint32_t p = src[lx];
+      const uint32_t a = p >> 24;
+      if (a == 0) continue;  // untouched: colour and alpha stay
+      const uint32_t keep = 255 - a;
+      d[FI_RGBA_RED] = BYTE(((p >> 16) & 0xFF) + Div255(d[FI_RGBA_RED] * keep));
+      d[FI_RGBA_GREEN] = BYTE(((p >> 8) & 0xFF) + Div255(d[FI_RGBA_GREEN] * keep));
+      d[FI_RGBA_BLUE] = BYTE((p & 0xFF) + Div255(d[FI_RGBA_BLUE] * keep));
+      if (step == 4) d[FI_RGBA_ALPHA] = 255;
+    }
+  }
+  return true;
+}
+
+CDrawingSurface* AcquireSurface(CImagingEngine& e) {
+  FIBITMAP* image = e.m_pImage.get();
+  if (!image || !e.m_bRendererReady) return nullptr;
+  CDrawingSurface* s = e.m_pSurface.get();
+  // A surface made for another bitmap (or size) is never reused.
+  if (s && s->Image() == image && s->Width() == FreeImage_GetWidth(image) && s->Height() == FreeImage_GetHeight(image))
+    return s;
+  e.m_pSurface.reset();
+  unsigned bpp = FreeImage_GetBPP(image);
+  if (FreeImage_GetImageType(image) != FIT_BITMAP || (bpp != 24 && bpp != 32)) return nullptr;
+  if (FreeImage_GetWidth(image) == 0 || FreeImage_GetHeight(image) == 0) return nullptr;
+  e.m_pSurface.reset(new (std::nothrow) CDrawingSurface(image));
+  if (!e.m_pSurface) return nullptr;
+  e.m_nSurfaceWidth = e.m_pSurface->Width();
+  e.m_nSurfaceHeight = e.m_pSurface->Height();
+  return e.m_pSurface.get();
+}
+
+CDrawCall::CDrawCall(CImagingEngine& e) {
+  m_surface = AcquireSurface(e);
+  if (!m_surface) return;
+  cairo_rectangle_t extents{0, 0, double(m_surface->Width()), double(m_surface->Height())};
+  m_record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  if (cairo_surface_status(m_record) != CAIRO_STATUS_SUCCESS) return;
+  cairo_t* cr = cairo_create(m_record);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    return;
+  }
+  m_cr = cr;
+  cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+  SetQuality(DrawQuality{});
+}
+
+CDrawCall::~CDrawCall() {
+  if (m_cr) cairo_destroy(m_cr);
+  if (m_record) cairo_surface_destroy(m_record);
+}
+
+void CDrawCall::SetQuality(const DrawQuality& q) {
+  if (!m_cr) return;
+  cairo_set_antialias(m_cr, q.bAntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_identity_matrix(m_cr);
+  if (!q.bHighQualityOffset) cairo_translate(m_cr, 0.5, 0.5);
+}
+
+bool CDrawCall::Good() const { return m_cr && cairo_status(m_cr) == CAIRO_STATUS_SUCCESS; }
+
+bool CDrawCall::Commit() {
+  if (!m_cr) return false;
+  bool good = Good();
+  cairo_surface_flush(m_record);
+  bool drawn = m_surface->Composite(m_record);
+  return good && drawn;
+}
 
 }  // namespace pixavon

@@ -44,6 +44,10 @@ class CFontCollection;
 struct FontCollectionDeleter {
   void operator()(CFontCollection* p) const;
 };
+class CTextEngine;
+struct TextEngineDeleter {
+  void operator()(CTextEngine* p) const;
+};
 
 // A result text: no value is the null text.
 using ResultText = std::optional<std::u16string>;
@@ -126,6 +130,9 @@ class CImagingEngine {
   bool m_bFontAntiAliasing = false, m_bFontBold = false, m_bFontItalic = false, m_bFontUnderline = false,
        m_bFontStrikeout = false;
   std::unique_ptr<CFontCollection, FontCollectionDeleter> m_pFontCollection;
+  // The text members' font maps (src/text), made on first use; kept across
+  // images, since they hold no image state.
+  std::unique_ptr<CTextEngine, TextEngineDeleter> m_pTextEngine;
 
   // Drawing needs a working renderer; everything else works without it.
   bool m_bRendererReady = true;

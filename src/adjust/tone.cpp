@@ -1,0 +1,194 @@
+#include "adjust/tone.h"
+
+#include <cmath>
+
+#include "adjust/histogram_counts.h"
+
+namespace pixavon {
+
+namespace {
+int Limit(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Runs one shared table over the selected channels of the region.
+bool RunTable(CImagingEngine& e, Region region, unsigned channels, void (*build)(int, int32_t*), int amount) {
+  return RunInRegion(e, region, [&](FIBITMAP* image) {
+    CChannelLookupTable table(image, channels);
+    build(amount, table.entry);
+    return table.Apply();
+  });
+}
+}  // namespace
+
+void BuildBrightnessTable(int nPercentage, int32_t entry[256]) {
+  int p = Limit(nPercentage, -100, 100);
+  int k = int(p * 1.5);
+  for (int i = 0; i < 256; ++i) entry[i] = k > 0 ? Clamp255(i + k * (255 - i) / 200) : Clamp255(i + k * i / 200);
+}
+
+void BuildContrastTable(int nPercentage, int32_t entry[256]) {
+  int c = Limit(nPercentage, -100, 100);
+  double d = c / 100.0;
+  double g = d < 0 ? d + 1 : (c == 100 ? 127.0 : 1 / (1 - d));
+  for (int i = 0; i < 256; ++i) {
+    double x = i / 255.0;
+    double f = x <= 0.5 ? x : 1 - x;
+    if (f < 0) f = 0;
+    double h = 0.5 * std::pow(2 * f, g);
+    double y = x <= 0.5 ? h : 1 - h;
+    y = y * 255;
+    entry[i] = y >= 256 ? 255 : (y > 0 ? int(y) : 0);
+  }
+}
+
+void BuildGammaTable(int nPercentage, int32_t entry[256]) {
+  int p = Limit(nPercentage, -100, 100);
+  int c = p < 0 ? int(p / 1.1111111111111112) : (p > 0 ? 4 * p : 0);
+  double e = 1 / ((c + 100) / 100.0);
+  double n = std::pow(255.0, e) / 255;
+  for (int i = 0; i < 256; ++i) entry[i] = Clamp255(RoundHalfAway(std::pow(double(i), e) / n));
+}
+
+int LevelValue(int v, int lo, int hi) {
+  double t = hi != lo ? double(v - lo) / double(hi - lo) : double(v - lo);
+  return Clamp255(RoundHalfAway(t * 255));
+}
+
+void AutoLevelPoints(const uint32_t hist[256], int& black, int& white) {
+  uint64_t T = 0;
+  for (int i = 0; i < 256; ++i) T += hist[i];
+  if (T == 0) {
+    black = white = 0;
+    return;
+  }
+  const double total = double(T);
+  black = 0;
+  uint64_t s = 0;
+  for (int k = 0; k <= 254; ++k) {
+    s += hist[k];
+    if (std::fabs(double(s) / total - 0.006) < std::fabs(double(s + hist[k + 1]) / total - 0.006)) {
+      black = k + 1;
+      break;
+    }
+  }
+  white = 255;
+  s = 0;
+  for (int k = 255; k >= 1; --k) {
+    s += hist[k];
+    if (std::fabs(double(s) / total - 0.006) < std::fabs(double(s + hist[k - 1]) / total - 0.006)) {
+      white = k - 1;
+      break;
+    }
+  }
+}
+
+// The level formula depends on the byte value only, so it is evaluated once
+// per value and channel and then read per byte.
+bool CColorLevelAdjuster::Apply() const {
+  if (!m_image) return false;
+  unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  if (w == 0 || h == 0) return false;
+  uint8_t table[3][256];
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) table[c][i] = uint8_t(LevelValue(i, m_black[c], m_white[c]));
+  const unsigned step = PixelStep(m_image);
+  for (unsigned y = 0; y < h; ++y) {
+    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+    if (!p) continue;
+    if (m_red && m_green && m_blue) {
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
+        p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
+        p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
+      }
+      continue;
+    }
+    for (unsigned x = 0; x < w; ++x, p += step) {
+      if (m_blue) p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
+      if (m_green) p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
+      if (m_red) p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
+    }
+  }
+  return true;
+}
+
+namespace ops {
+
+bool AdjustBrightness(CImagingEngine& e, int nPercentage, unsigned nChannel, Region region) {
+  if (nPercentage == 0) return true;
+  return RunTable(e, region, nChannel, BuildBrightnessTable, nPercentage);
+}
+
+bool AdjustContrast(CImagingEngine& e, int nPercentage, unsigned nChannel, Region region) {
+  if (nPercentage == 0) return true;
+  return RunTable(e, region, nChannel, BuildContrastTable, nPercentage);
+}
+
+bool AdjustGamma(CImagingEngine& e, int nPercentage, unsigned nChannel, Region region) {
+  if (nPercentage == 0) return true;
+  return RunTable(e, region, nChannel, BuildGammaTable, nPercentage);
+}
+
+bool AdjustColorLevel(CImagingEngine& e, unsigned nMin, unsigned nMax, unsigned nChannel, Region region) {
+  int lo = Limit(int32_t(nMin), 0, 255), hi = Limit(int32_t(nMax), 0, 255);
+  return RunInRegion(e, region, [&](FIBITMAP* image) {
+    CColorLevelAdjuster levels(image, nChannel);
+    for (int c = 0; c < 3; ++c) levels.SetPoints(c, lo, hi);
+    return levels.Apply();
+  });
+}
+
+bool AutoColorLevel(CImagingEngine& e, Region region) {
+  return RunInRegion(e, region, [](FIBITMAP* image) {
+    CHistogram histogram(image);
+    CColorLevelAdjuster levels(image, kRGB);
+    const uint32_t* tables[3] = {histogram.blue, histogram.green, histogram.red};
+    for (int c = 0; c < 3; ++c) {
+      int black, white;
+      AutoLevelPoints(tables[c], black, white);
+      levels.SetPoints(c, black, white);
+    }
+    return levels.Apply();
+  });
+}
+
+bool AutoContrast(CImagingEngine& e, Region region) {
+  return RunInRegion(e, region, [](FIBITMAP* image) {
+    unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
+    if (w == 0 || h == 0) return false;
+    const unsigned step = PixelStep(image);
+    // Index 0 blue, 1 green, 2 red (FI_RGBA_BLUE..FI_RGBA_RED on this platform).
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    for (unsigned y = 0; y < h; ++y) {
+      const BYTE* p = FreeImage_GetScanLine(image, int(y));
+      if (!p) continue;
+      for (unsigned x = 0; x < w; ++x, p += step)
+        for (int c = 0; c < 3; ++c) {
+          if (p[c] < lo[c]) lo[c] = p[c];
+          if (p[c] > hi[c]) hi[c] = p[c];
+        }
+    }
+    uint8_t table[3][256];
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 256; ++i) table[c][i] = uint8_t(i);  // never read outside lo..hi
+      if (hi[c] == lo[c]) {
+        table[c][lo[c]] = uint8_t(lo[c]);
+        continue;
+      }
+      for (unsigned v = unsigned(lo[c]); v <= unsigned(hi[c]); ++v)
+        table[c][v] = uint8_t((v - unsigned(lo[c])) * 255u / unsigned(hi[c] - lo[c]));
+    }
+    for (unsigned y = 0; y < h; ++y) {
+      BYTE* p = FreeImage_GetScanLine(image, int(y));
+      if (!p) continue;
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        p[0] = table[0][p[0]];
+        p[1] = table[1][p[1]];
+        p[2] = table[2][p[2]];
+      }
+    }
+    return true;
+  });
+}
+
+}  // namespace ops
+}  // namespace pixavon

@@ -1,0 +1,68 @@
+// Tone adjustments: brightness, contrast, gamma, black and white points
+// (manual and automatic) and the automatic contrast stretch. Each maps the
+// byte values of every selected colour channel through a curve built once per
+// call; the alpha byte of 32-bit images is never changed. All run in the
+// region frame (adjust/region.h).
+#pragma once
+
+#include <FreeImage.h>
+
+#include <cstdint>
+
+#include "adjust/region.h"
+#include "engine/engine.h"
+
+namespace pixavon {
+
+// The curves: entry[i] is the new value of a byte whose old value is i.
+// Brightness: k = truncate(p * 1.5) for p limited to -100..100; a positive k
+// moves i toward 255 by k * (255 - i) / 200, a negative one toward 0 by
+// k * i / 200 (integer divisions).
+void BuildBrightnessTable(int nPercentage, int32_t entry[256]);
+// Contrast: an S-curve 0.5 * (2f)^g about the middle grey, in double precision.
+void BuildContrastTable(int nPercentage, int32_t entry[256]);
+// Gamma: 255 * (i / 255)^e rounded, e = 1 / ((c + 100) / 100).
+void BuildGammaTable(int nPercentage, int32_t entry[256]);
+
+// The level mapping of one byte with black point lo and white point hi
+// (0..255): clamp(round((v - lo) / (hi - lo) * 255)), or (v - lo) * 255 when
+// the points are equal. A black point above the white point inverts.
+int LevelValue(int v, int lo, int hi);
+
+// The automatic black and white points of one channel's counts: about 0.6 %
+// of the counted pixels are clipped at each end. Both 0 when nothing is counted.
+void AutoLevelPoints(const uint32_t hist[256], int& black, int& white);
+
+// Black and white points per channel (index 0 blue, 1 green, 2 red) applied to
+// the selected channels of a region.
+class CColorLevelAdjuster {
+ public:
+  CColorLevelAdjuster(FIBITMAP* region, unsigned channels) : m_image(region) {
+    m_red = channels & kRed;
+    m_green = channels & kGreen;
+    m_blue = channels & kBlue;
+  }
+  void SetPoints(int channelIndex, int black, int white) {
+    m_black[channelIndex] = black;
+    m_white[channelIndex] = white;
+  }
+  bool Apply() const;
+
+ private:
+  FIBITMAP* m_image;
+  int32_t m_black[3] = {0, 0, 0};
+  int32_t m_white[3] = {255, 255, 255};
+  bool m_red, m_green, m_blue;
+};
+
+namespace ops {
+
+bool AdjustBrightness(CImagingEngine& e, int nPercentage, unsigned nChannel, Region region);
+bool AdjustContrast(CImagingEngine& e, int nPercentage, unsigned nChannel, Region region);
+bool AdjustGamma(CImagingEngine& e, int nPercentage, unsigned nChannel, Region region);
+bool AdjustColorLevel(CImagingEngine& e, unsigned nMin, unsigned nMax, unsigned nChannel, Region region);
+bool AutoColorLevel(CImagingEngine& e, Region region);
+bool AutoContrast(CImagingEngine& e, Region region);
+
+}  // namespace ops
+}  // namespace pixavon

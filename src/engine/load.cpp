@@ -1,0 +1,586 @@
+#include "engine/load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base64.h"
+#include "engine/formats.h"
+#include "engine/properties.h"
+#include "geometry/fill_blend.h"
+#include "platform/http.h"
+#include "platform/text.h"
+
+namespace pixavon {
+
+namespace {
+
+// Portable any-map format values.
+enum : int {
+  kFormatPBM = 13,
+  kFormatPBMRAW = 14,
+  kFormatPGM = 17,
+  kFormatPGMRAW = 18,
+  kFormatPPM = 19,
+  kFormatPPMRAW = 20
+};
+
+// --- FreeImage access to an open regular file ---
+
+unsigned DLL_CALLCONV FileRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  return unsigned(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+unsigned DLL_CALLCONV FileWriteNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
+int DLL_CALLCONV FileSeek(fi_handle handle, long offset, int origin) {
+  return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long DLL_CALLCONV FileTell(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+
+FreeImageIO FileIO() {
+  FreeImageIO io;
+  io.read_proc = FileRead;
+  io.write_proc = FileWriteNothing;
+  io.seek_proc = FileSeek;
+  io.tell_proc = FileTell;
+  return io;
+}
+
+struct MultiDeleter {
+  void operator()(FIMULTIBITMAP* p) const {
+    if (p) FreeImage_CloseMultiBitmap(p, 0);
+  }
+};
+using MultiPtr = std::unique_ptr<FIMULTIBITMAP, MultiDeleter>;
+
+bool SideFits(FIBITMAP* b) { return FreeImage_GetWidth(b) <= kMaxImageSide && FreeImage_GetHeight(b) <= kMaxImageSide; }
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The value of the first "#define <name><suffix> <number>" in an XBM text, or
+// 0 when there is none (or it is not a plain decimal number).
+uint64_t XbmDefine(std::string_view text, std::string_view suffix) {
+  size_t at = 0;
+  while ((at = text.find("#define", at)) != std::string_view::npos) {
+    at += 7;
+    size_t nameStart = text.find_first_not_of(" \t", at);
+    if (nameStart == std::string_view::npos) return 0;
+    size_t nameEnd = text.find_first_of(" \t\r\n", nameStart);
+    if (nameEnd == std::string_view::npos) return 0;
+    std::string_view name = text.substr(nameStart, nameEnd - nameStart);
+    if (name.size() < suffix.size() || name.substr(name.size() - suffix.size()) != suffix) continue;
+    size_t digits = text.find_first_not_of(" \t", nameEnd);
+    uint64_t value = 0;
+    for (size_t i = digits; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      value = value * 10 + uint64_t(text[i] - '0');
+      if (value > 0xFFFFFFFFull) break;
+    }
+    return value;
+  }
+  return 0;
+}
+
+// One source of bytes for the load routine: a regular file opened once, or a
+// FreeImage memory stream over the caller's bytes. Every read starts at the
+// beginning of the source.
+class InputSource {
+ public:
+  InputSource() = default;
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  ~InputSource() {
+    if (m_memory) FreeImage_CloseMemory(m_memory);
+    if (m_file) std::fclose(m_file);
+  }
+
+  // False for an empty path, a path that is not a regular file (a pipe or a
+  // device could block the decoder), or no bytes.
+  bool Open(const LoadSource& source) {
+    if (!source.path.empty()) {
+      if (source.path.find(u'\0') != std::u16string_view::npos) return false;
+      m_path = source.path;
+      std::string file = ToUtf8(source.path);
+      int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) return false;
+      struct stat st;
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+      }
+      m_file = ::fdopen(fd, "rb");
+      if (!m_file) {
+        ::close(fd);
+        return false;
+      }
+      return true;
+    }
+    if (!source.data || source.size == 0 || source.size > 0xFFFFFFFFull) return false;
+    m_memory = FreeImage_OpenMemory(const_cast<BYTE*>(source.data), DWORD(source.size));
+    if (!m_memory) return false;
+    m_data = source.data;
+    m_size = source.size;
+    return true;
+  }
+
+  // The format value of the content (then, for a file, of the extension); 0
+  // when unknown or not readable.
+  int DetectFormat() {
+    int format;
+    if (m_file) {
+      format = ops::DetectFileFormat(m_path);
+    } else {
+      FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
+      format = ops::FormatFromFIF(FreeImage_GetFileTypeFromMemory(m_memory, 0));
+    }
+    return format == kFormatPBM ? RefinePortableFormat() : format;
+  }
+
+  // FreeImage's signature test answers PBM for every portable any-map, so a
+  // PPM or PGM file would be recorded as PBM and written back dithered to one
+  // bit. The magic number tells the six kinds apart.
+  int RefinePortableFormat() {
+    std::vector<uint8_t> magic = Peek(2);
+    if (magic.size() == 2 && magic[0] == 'P') {
+      switch (magic[1]) {
+        case '1':
+          return kFormatPBM;
+        case '2':
+          return kFormatPGM;
+        case '3':
+          return kFormatPPM;
+        case '4':
+          return kFormatPBMRAW;
+        case '5':
+          return kFormatPGMRAW;
+        case '6':
+          return kFormatPPMRAW;
+        default:
+          break;
+      }
+    }
+    return kFormatPBM;
+  }
+
+  BitmapPtr Load(FREE_IMAGE_FORMAT fif, int flags) {
+    if (m_file) {
+      if (std::fseek(m_file, 0, SEEK_SET) != 0) return nullptr;
+      FreeImageIO io = FileIO();
+      return BitmapPtr(FreeImage_LoadFromHandle(fif, &io, m_file, flags));
+    }
+    FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
+    return BitmapPtr(FreeImage_LoadFromMemory(fif, m_memory, flags));
+  }
+
+  MultiPtr OpenMulti(FREE_IMAGE_FORMAT fif, int flags) {
+    if (m_file) {
+      if (std::fseek(m_file, 0, SEEK_SET) != 0) return nullptr;
+      FreeImageIO io = FileIO();
+      return MultiPtr(FreeImage_OpenMultiBitmapFromHandle(fif, &io, m_file, flags));
+    }
+    FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
+    return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
+  }
+
+  // Up to `max` bytes from the start of the source.
+  std::vector<uint8_t> Peek(size_t max) {
+    std::vector<uint8_t> bytes;
+    if (m_file) {
+      if (std::fseek(m_file, 0, SEEK_SET) != 0) return bytes;
+      bytes.resize(max);
+      bytes.resize(std::fread(bytes.data(), 1, max, m_file));
+    } else {
+      bytes.assign(m_data, m_data + std::min(max, m_size));
+    }
+    return bytes;
+  }
+
+  // The side limit, checked before the pixels are decoded: from a header-only
+  // load where the plug-in offers one, or from the header bytes for DDS and
+  // XBM, whose plug-ins always decode everything. False only when the header
+  // declares a side above the limit; where the header cannot be read, the
+  // decode decides (and the limit is checked again on the decoded image).
+  bool HeaderWithinLimit(FREE_IMAGE_FORMAT fif, int flags) {
+    if (fif == FIF_DDS) {
+      std::vector<uint8_t> h = Peek(20);
+      if (h.size() < 20 || std::memcmp(h.data(), "DDS ", 4) != 0) return true;
+      return ReadLE32(&h[12]) <= kMaxImageSide && ReadLE32(&h[16]) <= kMaxImageSide;
+    }
+    if (fif == FIF_XBM) {
+      std::vector<uint8_t> h = Peek(4096);
+      std::string_view text(reinterpret_cast<const char*>(h.data()), h.size());
+      return XbmDefine(text, "_width") <= kMaxImageSide && XbmDefine(text, "_height") <= kMaxImageSide;
+    }
+    if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
+    BitmapPtr header = Load(fif, flags | FIF_LOAD_NOPIXELS);
+    return !header || SideFits(header.get());
+  }
+
+ private:
+  std::u16string_view m_path;
+  FILE* m_file = nullptr;
+  FIMEMORY* m_memory = nullptr;
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+};
+
+bool IsPlainDepth(unsigned bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+// Brings any pixel type to a FIT_BITMAP of 1, 4, 8, 16, 24 or 32 bits: HDR
+// images are tone-mapped, 16-bit-per-channel images reduced to 8 bits per
+// channel, other types scaled linearly.
+bool NormalisePixelType(BitmapPtr& image) {
+  FIBITMAP* b = image.get();
+  BitmapPtr next;
+  switch (FreeImage_GetImageType(b)) {
+    case FIT_BITMAP:
+      if (IsPlainDepth(FreeImage_GetBPP(b))) return true;
+      next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE));
+      break;
+    case FIT_RGBF:
+      next.reset(FreeImage_ToneMapping(b, FITMO_DRAGO03, 0, 0));
+      break;
+    case FIT_RGBAF: {
+      BitmapPtr rgbf(FreeImage_ConvertToRGBF(b));
+      if (!rgbf) return false;
+      next.reset(FreeImage_ToneMapping(rgbf.get(), FITMO_DRAGO03, 0, 0));
+      break;
+    }
+    case FIT_RGB16:
+      next.reset(FreeImage_ConvertTo24Bits(b));
+      break;
+    case FIT_RGBA16:
+      next.reset(FreeImage_ConvertTo32Bits(b));
+      break;
+    default:
+      next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE));
+      break;
+  }
+  if (!next) return false;
+  image = std::move(next);
+  if (!IsPlainDepth(FreeImage_GetBPP(image.get()))) {
+    BitmapPtr wide(FreeImage_ConvertTo32Bits(image.get()));
+    if (!wide) return false;
+    image = std::move(wide);
+  }
+  return true;
+}
+
+// Step 9 of the routine: frames of an ICO or GIF file. Returns the number of
+// frames counted (0 when the file is not multi-page or has one page); the
+// image may be replaced by another page, or unloaded when nPage is beyond the
+// last frame.
+uint32_t PickFrame(InputSource& in, FREE_IMAGE_FORMAT fif, uint32_t nPage, BitmapPtr& image, LoadResult& out) {
+  MultiPtr multi = in.OpenMulti(fif, 0);
+  if (!multi) return 0;
+  int count = FreeImage_GetPageCount(multi.get());
+  if (count < 2) return 0;
+  const uint32_t n = uint32_t(count);
+  out.bHasMultipleFrames = true;
+  out.nFrame = 1;
+
+  FIMULTIBITMAP* source = multi.get();
+  MultiPtr withAlpha;
+  if (fif == FIF_ICO && nPage != 1 && nPage <= n) {
+    // The best icon: the page in hand (loaded with its mask as alpha) unless
+    // another is wider and at least as deep, or at least as wide and deeper;
+    // a page asked for by number always wins.
+    uint32_t best = 1;
+    unsigned bestWidth = FreeImage_GetWidth(image.get());
+    unsigned bestDepth = FreeImage_GetBPP(image.get());
+    const uint32_t first = nPage >= 2 ? nPage : 2, last = nPage >= 2 ? nPage : n;
+    for (uint32_t p = first; p <= last; ++p) {
+      FIBITMAP* page = FreeImage_LockPage(source, int(p - 1));
+      if (!page) continue;
+      unsigned w = FreeImage_GetWidth(page), d = FreeImage_GetBPP(page);
+      FreeImage_UnlockPage(source, page, FALSE);
+      if (nPage >= 2 || (w > bestWidth && d >= bestDepth) || (w >= bestWidth && d > bestDepth)) {
+        best = p;
+        bestWidth = w;
+        bestDepth = d;
+      }
+    }
+    nPage = best;
+    if (bestDepth < 32) {
+      withAlpha = in.OpenMulti(fif, ICO_MAKEALPHA);
+      if (withAlpha) source = withAlpha.get();
+    }
+  }
+  if (nPage >= 2) {
+    if (nPage > n) {
+      image.reset();
+    } else {
+      FIBITMAP* page = FreeImage_LockPage(source, int(nPage - 1));
+      image.reset(page ? FreeImage_Clone(page) : nullptr);
+      if (page) FreeImage_UnlockPage(source, page, FALSE);
+      if (image) out.nFrame = nPage;
+    }
+  }
+  if (fif == FIF_GIF) out.bIsAnimated = true;
+  return n;
+}
+
+bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
+  InputSource in;
+  if (!in.Open(rq.source)) return false;
+
+  // Original format: from the content (then the extension).
+  const int original = in.DetectFormat();
+  if (original == ops::kFormatUnknown) return false;
+  if (rq.bWebFilter && !ops::IsWebFormat(original)) return false;
+  const FREE_IMAGE_FORMAT fif = ops::FormatToFIF(original);
+
+  int flags = 0;
+  if (fif == FIF_JPEG)
+    flags = rq.bWantCMYK ? (JPEG_ACCURATE | JPEG_CMYK) : JPEG_ACCURATE;
+  else if (fif == FIF_TIFF)
+    flags = rq.bWantCMYK ? TIFF_CMYK : 0;
+  else if (fif == FIF_ICO)
+    flags = ICO_MAKEALPHA;
+
+  if (!in.HeaderWithinLimit(fif, flags)) return false;
+  BitmapPtr image = in.Load(fif, flags);
+  if (!image || !SideFits(image.get())) return false;
+
+  int output = original;
+  if (!ops::IsWritableFormat(original, rq.bEngineWebFilter))
+    output = rq.nFormatDefault != 0 ? rq.nFormatDefault : int(ops::kFormatBitmap);
+
+  // A CMYK file is decoded again as RGB. FreeImage delivers CMYK pixels only
+  // when asked to with its CMYK flags, so the test runs only after such a load.
+  const bool cmykFlags = (fif == FIF_JPEG && (flags & JPEG_CMYK)) || (fif == FIF_TIFF && (flags & TIFF_CMYK));
+  if (cmykFlags) {
+    if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
+      image.reset();
+      image = in.Load(fif, fif == FIF_JPEG ? JPEG_ACCURATE : 0);
+      if (!image || !SideFits(image.get())) return false;
+      out.bIsCMYK = true;
+    }
+  }
+
+  if (FreeImage_GetBPP(image.get()) == 0) return false;
+  if (!NormalisePixelType(image)) return false;
+
+  uint32_t frames = 0;
+  if (rq.bWantFrames && (fif == FIF_ICO || fif == FIF_GIF)) {
+    frames = PickFrame(in, fif, rq.nPage, image, out);
+    if (image && !SideFits(image.get())) return false;
+  }
+  if (!image) return false;
+
+  // Depth and transparency.
+  const unsigned d = FreeImage_GetBPP(image.get());
+  const bool isPNG = original == ops::kFormatPNG, isGIF = original == ops::kFormatGIF;
+  if (d < 24 || (rq.bTransparency && d != 32) || (d == 24 && isPNG)) {
+    bool to32 = rq.bTransparency;
+    if (isGIF) {
+      RGBQUAD* palette = FreeImage_GetPalette(image.get());
+      BYTE* table = FreeImage_GetTransparencyTable(image.get());
+      const unsigned count =
+          std::min(FreeImage_GetColorsUsed(image.get()), FreeImage_GetTransparencyCount(image.get()));
+      if (palette && table) {
+        for (unsigned i = 0; i < count; ++i) {
+          if (table[i] == 0) {
+            out.nTransparencyColor =
+                uint32_t(palette[i].rgbRed) | uint32_t(palette[i].rgbGreen) << 8 | uint32_t(palette[i].rgbBlue) << 16;
+            out.bTransparent = true;
+            to32 = true;
+            break;
+          }
+        }
+      }
+    } else if (isPNG) {
+      out.bTransparent = true;
+      to32 = true;
+    }
+    BitmapPtr converted(to32 ? FreeImage_ConvertTo32Bits(image.get()) : FreeImage_ConvertTo24Bits(image.get()));
+    if (!converted) return false;
+    image = std::move(converted);
+    // The depth to write stays the file's when the output format can hold it;
+    // otherwise the image is written as a Bitmap of its new depth.
+    const FREE_IMAGE_FORMAT outFif = ops::FormatToFIF(output);
+    if (outFif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(outFif) &&
+        FreeImage_FIFSupportsExportBPP(outFif, int(d))) {
+      out.nBitsPerPixel = d;
+    } else {
+      output = ops::kFormatBitmap;
+      out.nBitsPerPixel = FreeImage_GetBPP(image.get());
+    }
+    if (rq.bTransparency) out.nBitsPerPixel = 32;
+  } else {
+    out.nBitsPerPixel = d;
+  }
+
+  if (FreeImage_GetBPP(image.get()) == 32) out.bTransparent = true;
+  out.nFrames = frames ? frames : 1;
+  out.nJPEGFlags = 128;
+  out.nFormat = output;
+  out.nFormatOriginal = original;
+  out.image = std::move(image);
+  return true;
+}
+
+void StoreLoad(CImagingEngine& e, LoadResult& r) {
+  e.m_pImage = std::move(r.image);
+  e.m_nFormat = r.nFormat;
+  e.m_nFormatOriginal = r.nFormatOriginal;
+  e.m_nBitsPerPixel = r.nBitsPerPixel;
+  e.m_nJPEGFlags = r.nJPEGFlags;
+  e.m_bIsCMYK = r.bIsCMYK;
+  e.m_bIsAnimated = r.bIsAnimated;
+  e.m_bHasMultipleFrames = r.bHasMultipleFrames;
+  e.m_nFrames = r.nFrames;
+  e.m_nFrame = r.nFrame;
+  e.m_bTransparent = r.bTransparent;
+  e.m_nTransparencyColor = r.nTransparencyColor;
+}
+
+LoadRequest MemberRequest(const CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter,
+                          bool bTransparency) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.nPage = nPage;
+  rq.bWebFilter = bWebFilter;
+  rq.bEngineWebFilter = e.m_bWebFilter;
+  rq.bTransparency = bTransparency;
+  rq.nFormatDefault = e.m_nFormatDefault;
+  return rq;
+}
+
+// The load into the engine, which was cleared by the caller.
+bool LoadIntoEngine(CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  LoadResult result;
+  if (!RunLoad(MemberRequest(e, source, nPage, bWebFilter, bTransparency), result)) return false;
+  StoreLoad(e, result);
+  return true;
+}
+
+}  // namespace
+
+bool RunLoad(const LoadRequest& request, LoadResult& out) {
+  out = LoadResult();
+  EnsureFreeImage();
+  bool ok = false;
+  try {
+    ok = RunLoadSteps(request, out);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) out = LoadResult();
+  return ok;
+}
+
+BitmapPtr LoadImageOnly(const LoadSource& source, bool bWebFilter) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  LoadResult result;
+  if (!RunLoad(rq, result)) return nullptr;
+  return std::move(result.image);
+}
+
+bool LoadFileReduced(const LoadSource& source, bool bWebFilter, LoadResult& out) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bEngineWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  return RunLoad(rq, out);
+}
+
+BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter) {
+  if (path.empty()) return nullptr;
+  return LoadImageOnly(LoadSource::File(path), bWebFilter);
+}
+
+BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter) {
+  if (!data || size == 0) return nullptr;
+  return LoadImageOnly(LoadSource::Memory(data, size), bWebFilter);
+}
+
+namespace ops {
+
+bool LoadFromFile(CImagingEngine& e, std::u16string_view strFile, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  e.ResetState();
+  if (strFile.empty()) return false;
+  if (!LoadIntoEngine(e, LoadSource::File(strFile), nPage, bWebFilter, bTransparency)) return false;
+  e.m_strFilePath = std::u16string(strFile);
+  return true;
+}
+
+bool LoadFromStream(CImagingEngine& e, const uint8_t* data, size_t size, uint32_t nPage, bool bWebFilter,
+                    bool bTransparency) {
+  e.ResetState();
+  if (!data || size == 0) return false;
+  LoadIntoEngine(e, LoadSource::Memory(data, size), nPage, bWebFilter, bTransparency);
+  return IsLoaded(e);
+}
+
+bool LoadFromBase64(CImagingEngine& e, std::u16string_view strBase64, uint32_t nPage, bool bWebFilter,
+                    bool bTransparency) {
+  // Like every load, a failed one leaves the engine cleared, also when the
+  // text does not decode.
+  e.ResetState();
+  std::vector<uint8_t> bytes;
+  if (!DecodeBase64(strBase64, bytes)) return false;
+  return LoadFromStream(e, bytes.data(), bytes.size(), nPage, bWebFilter, bTransparency);
+}
+
+bool LoadFromURL(CImagingEngine& e, std::u16string_view strURL, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  e.ResetState();
+  std::vector<uint8_t> body;
+  if (!DownloadURL(strURL, body) || body.empty()) return false;
+  return LoadIntoEngine(e, LoadSource::Memory(body.data(), body.size()), nPage, bWebFilter, bTransparency);
+}
+
+bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTransparency, int32_t nBackgroundColor,
+            int32_t nBackgroundOpacity, int32_t nFormat) {
+  const uint32_t color =
+      (nBackgroundColor < 0 || nBackgroundColor >= 0x1000000) ? 0xFFFFFFu : uint32_t(nBackgroundColor);
+  const int32_t opacity = nBackgroundOpacity < 0 ? 0 : std::min(nBackgroundOpacity, 100);
+  e.ResetState();
+  if (nWidth < 1 || nWidth > kMaxImageSide || nHeight < 1 || nHeight > kMaxImageSide) return false;
+  EnsureFreeImage();
+  BitmapPtr image(FreeImage_Allocate(int(nWidth), int(nHeight), bTransparency ? 32 : 24));
+  if (!image) return false;
+  if (!CImageFill(image.get(), int32_t(color), opacity).Fill()) return false;
+  e.m_pImage = std::move(image);
+  e.m_nFormat = e.m_nFormatOriginal = nFormat;
+  e.m_nBackgroundColor = color;
+  e.m_nBackgroundOpacity = uint32_t(opacity);
+  e.m_nBitsPerPixel = bTransparency ? 32 : 24;
+  if (!IsWritableFormat(nFormat, false)) e.m_nFormat = e.m_nFormatDefault;
+  if (bTransparency) {
+    e.m_bTransparent = true;
+    e.m_nTransparencyColor = color;
+  }
+  return true;
+}
+
+bool SetTransparency(CImagingEngine& e, bool bTransparency, int32_t nMask) {
+  if (!IsLoaded(e)) return false;
+  const unsigned d = FreeImage_GetBPP(e.m_pImage.get());
+  e.m_bTransparent = bTransparency;
+  if (nMask != -1) {
+    const uint32_t mask = nMask < 0 ? 0u : (nMask >= 0x1000000 ? 0xFFFFFFu : uint32_t(nMask));
+    (bTransparency ? e.m_nTransparencyColor : e.m_nBackgroundColor) = mask;
+  }
+  if ((bTransparency && d == 24) || (!bTransparency && d == 32)) {
+    HasImage(e);
+    if (ConvertBitmapDepth(e.m_pImage, bTransparency, e.m_nBackgroundColor) && e.m_nBitsPerPixel == d)
+      e.m_nBitsPerPixel = FreeImage_GetBPP(e.m_pImage.get());
+  }
+  return true;
+}
+
+}  // namespace ops
+}  // namespace pixavon

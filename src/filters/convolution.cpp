@@ -1,0 +1,285 @@
+#include "filters/convolution.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "filters/filter_common.h"
+#include "filters/gaussian_blur.h"
+#include "platform/http.h"
+#include "platform/text.h"
+
+namespace pixavon {
+
+BitmapPtr PadBitmapReplicated(FIBITMAP* image, uint32_t pad) {
+  if (!IsFilterBitmap(image)) return nullptr;
+  const uint64_t w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
+  const uint64_t pw = w + 2ull * pad, ph = h + 2ull * pad;
+  if (pw > 65536 || ph > 65536) return nullptr;
+  BitmapPtr out(FreeImage_Allocate(int(pw), int(ph), 32));
+  if (!out) return nullptr;
+  const unsigned step = FreeImage_GetBPP(image) / 8;
+  for (uint64_t y = 0; y < ph; ++y) {
+    // Scan line y of the copy repeats scan line clamp(y - pad) of the image.
+    const uint64_t sy = y < pad ? 0 : (y - pad >= h ? h - 1 : y - pad);
+    const BYTE* src = FreeImage_GetScanLine(image, int(sy));
+    BYTE* d = FreeImage_GetScanLine(out.get(), int(y));
+    for (uint64_t x = 0; x < pw; ++x, d += 4) {
+      const uint64_t sx = x < pad ? 0 : (x - pad >= w ? w - 1 : x - pad);
+      const BYTE* s = src + sx * step;
+      d[FI_RGBA_BLUE] = s[FI_RGBA_BLUE];
+      d[FI_RGBA_GREEN] = s[FI_RGBA_GREEN];
+      d[FI_RGBA_RED] = s[FI_RGBA_RED];
+      d[FI_RGBA_ALPHA] = step == 4 ? s[FI_RGBA_ALPHA] : 255;
+    }
+  }
+  return out;
+}
+
+bool CAverageBlur::Apply() {
+  if (!IsFilterBitmap(m_image)) return false;
+  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  uint32_t c = m_amount < 2 ? 2 : std::min<uint32_t>(m_amount, w / 5);
+  if (c < 2) c = 2;  // a narrow region keeps the smallest window
+  const uint32_t p = c / 2, g = 2 * p;
+  BitmapPtr padded = PadBitmapReplicated(m_image, p);
+  if (!padded) return false;
+  const bool is32 = FreeImage_GetBPP(m_image) == 32;
+  const unsigned step = is32 ? 4 : 3;
+  const size_t pw = size_t(w) + 2 * p;
+  const uint64_t area = uint64_t(g) * g;
+
+  // Column sums over the window's g scan lines: blue, green, red weighted by
+  // alpha, and the alpha itself. 64 bits: g can reach thousands.
+  std::vector<uint64_t> cols(pw * 4, 0);
+  auto addRow = [&](unsigned sy, bool add) {
+    const BYTE* s = FreeImage_GetScanLine(padded.get(), int(sy));
+    uint64_t* c4 = cols.data();
+    for (size_t x = 0; x < pw; ++x, s += 4, c4 += 4) {
+      const uint64_t a = s[FI_RGBA_ALPHA];
+      const uint64_t vb = s[FI_RGBA_BLUE] * a, vg = s[FI_RGBA_GREEN] * a, vr = s[FI_RGBA_RED] * a;
+      if (add) {
+        c4[0] += vb, c4[1] += vg, c4[2] += vr, c4[3] += a;
+      } else {
+        c4[0] -= vb, c4[1] -= vg, c4[2] -= vr, c4[3] -= a;
+      }
+    }
+  };
+  for (unsigned r = 0; r < g; ++r) addRow(r, true);
+  for (unsigned y = 0; y < h; ++y) {
+    if (y > 0) {
+      addRow(y + g - 1, true);
+      addRow(y - 1, false);
+    }
+    uint64_t sb = 0, sg = 0, sr = 0, sa = 0;
+    for (unsigned x = 0; x < g; ++x) {
+      const uint64_t* c4 = &cols[size_t(x) * 4];
+      sb += c4[0], sg += c4[1], sr += c4[2], sa += c4[3];
+    }
+    BYTE* d = FreeImage_GetScanLine(m_image, int(y));
+    for (unsigned x = 0; x < w; ++x, d += step) {
+      if (x > 0) {
+        const uint64_t* in = &cols[size_t(x + g - 1) * 4];
+        const uint64_t* out = &cols[size_t(x - 1) * 4];
+        sb += in[0] - out[0], sg += in[1] - out[1], sr += in[2] - out[2], sa += in[3] - out[3];
+      }
+      if (sa) {
+        d[FI_RGBA_BLUE] = BYTE(sb / sa);
+        d[FI_RGBA_GREEN] = BYTE(sg / sa);
+        d[FI_RGBA_RED] = BYTE(sr / sa);
+      } else {
+        d[FI_RGBA_BLUE] = d[FI_RGBA_GREEN] = d[FI_RGBA_RED] = 0;
+      }
+      if (is32) d[FI_RGBA_ALPHA] = BYTE(sa / area);
+    }
+  }
+  return true;
+}
+
+bool ParseKernelFile(const uint8_t* b, size_t size, Kernel5& kernel, int32_t& scale, int32_t& offset) {
+  if (!b || size < kKernelFileSize) return false;
+  auto be16 = [&](size_t at) { return int32_t(int16_t(uint16_t(b[at] << 8 | b[at + 1]))); };
+  for (size_t r = 0; r < 5; ++r)
+    for (size_t c = 0; c < 5; ++c) kernel[5 * r + c] = be16(10 * r + 2 * c);
+  scale = be16(50);
+  offset = be16(52);
+  return true;
+}
+
+CConvolutionFilter::CConvolutionFilter(FIBITMAP* image, const Kernel5& kernel, int32_t scale, int32_t offset)
+    : m_image(image), m_offset(offset) {
+  m_scale = scale == 0 ? 1 : ((scale < 1 || scale > 9999) ? 9999 : scale);
+  for (size_t i = 0; i < 25; ++i) m_kernel[i] = kernel[i] < -999 ? -999 : (kernel[i] > 999 ? 999 : kernel[i]);
+}
+
+bool CConvolutionFilter::Apply() {
+  if (!IsFilterBitmap(m_image)) return false;
+  BitmapPtr padded = StretchPadded(m_image, 2);
+  if (!padded) return false;
+  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  const unsigned step = FreeImage_GetBPP(m_image) / 8;
+  // Kernel row r weights the row two below the pixel for r = 0: in the padded
+  // copy, rows from the top y + 4 - r for output row y.
+  for (unsigned y = 0; y < h; ++y) {
+    const BYTE* rows[5];
+    for (unsigned r = 0; r < 5; ++r) rows[r] = RowFromTop(padded.get(), y + 4 - r);
+    BYTE* d = RowFromTop(m_image, y);
+    for (unsigned x = 0; x < w; ++x, d += step) {
+      for (int ch : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) {
+        int32_t s = 0;
+        for (unsigned r = 0; r < 5; ++r) {
+          const BYTE* p = rows[r] + size_t(x) * step + ch;
+          const int32_t* k = &m_kernel[5 * r];
+          s += k[0] * p[0] + k[1] * p[step] + k[2] * p[2 * step] + k[3] * p[3 * step] + k[4] * p[4 * step];
+        }
+        d[ch] = ClampByte(s / m_scale + m_offset);
+      }
+    }
+  }
+  return true;
+}
+
+bool CUnsharpMask::Apply() {
+  if (!IsFilterBitmap(m_image)) return false;
+  BitmapPtr blurred(FreeImage_Clone(m_image));
+  if (!blurred) return false;
+  if (!CGaussianBlur(blurred.get(), m_radius, m_radius).Apply()) return false;
+  const int64_t k = int64_t(std::floor(float(m_amount * 10000) / 20.0f + 0.5f));
+  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  const unsigned step = FreeImage_GetBPP(m_image) / 8;
+  for (unsigned y = 0; y < h; ++y) {
+    const BYTE* s = FreeImage_GetScanLine(m_image, int(y));
+    BYTE* b = FreeImage_GetScanLine(blurred.get(), int(y));
+    for (unsigned x = 0; x < w; ++x, s += step, b += step) {
+      for (int ch : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED})
+        b[ch] = ClampByte(((k + 10000) * s[ch] - k * b[ch]) / 10000);
+      if (step == 4) b[FI_RGBA_ALPHA] = s[FI_RGBA_ALPHA];
+    }
+  }
+  return FreeImage_Paste(m_image, blurred.get(), 0, 0, 256) != FALSE;
+}
+
+CEmbossFilter::CEmbossFilter(FIBITMAP* image, uint32_t angle) : m_image(image) {
+  const double t = double(angle > 360 ? 360 : angle) * M_PI / 180;
+  const double k[3][3] = {{std::cos(t + M_PI / 4), std::cos(t + M_PI / 2), std::cos(t + 3 * M_PI / 4)},
+                          {std::cos(t), 0.0, std::cos(t + M_PI)},
+                          {std::cos(t - M_PI / 4), std::cos(t - M_PI / 2), std::cos(t - 3 * M_PI / 4)}};
+  std::memcpy(m_kernel, k, sizeof k);
+}
+
+bool CEmbossFilter::Apply() {
+  if (!IsFilterBitmap(m_image)) return false;
+  BitmapPtr padded = StretchPadded(m_image, 1);
+  if (!padded) return false;
+  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  const unsigned step = FreeImage_GetBPP(m_image) / 8;
+  const unsigned pw = w + 2;
+  // The luminance of the three padded rows a pixel reads, kept per row.
+  std::vector<int> lum(size_t(pw) * (h + 2));
+  for (unsigned y = 0; y < h + 2; ++y) {
+    const BYTE* p = RowFromTop(padded.get(), y);
+    for (unsigned x = 0; x < pw; ++x, p += step) lum[size_t(y) * pw + x] = Luminance(p);
+  }
+  for (unsigned y = 0; y < h; ++y) {
+    // Kernel row r reads the row y + 1 - r in image terms: y + 2 - r padded.
+    const int* rows[3] = {&lum[size_t(y + 2) * pw], &lum[size_t(y + 1) * pw], &lum[size_t(y) * pw]};
+    BYTE* d = RowFromTop(m_image, y);
+    for (unsigned x = 0; x < w; ++x, d += step) {
+      double t = 0;
+      for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c) t += m_kernel[r][c] * rows[r][x + c];
+      const BYTE v = ClampByte(int64_t(std::trunc(t)) + 128);
+      d[FI_RGBA_BLUE] = d[FI_RGBA_GREEN] = d[FI_RGBA_RED] = v;
+    }
+  }
+  return true;
+}
+
+void GetFixedKernel(FixedKernel which, Kernel5& kernel, int32_t& scale) {
+  struct Fixed {
+    int32_t k[9];
+    int32_t scale;
+  };
+  static const Fixed kFixed[] = {
+      {{1, 1, 1, 1, 1, 1, 1, 1, 1}, 9},          {{-1, -1, -1, -1, 16, -1, -1, -1, -1}, 8},
+      {{-1, -1, -1, -1, 12, -1, -1, -1, -1}, 4}, {{-1, -1, -1, -1, 22, -1, -1, -1, -1}, 14},
+      {{-1, -1, -1, -1, 9, -1, -1, -1, -1}, 1},  {{-1, -1, -1, 0, 0, 0, 1, 1, 1}, 1},
+  };
+  const Fixed& f = kFixed[int(which)];
+  kernel.fill(0);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) kernel[5 * (r + 1) + (c + 1)] = f.k[3 * r + c];
+  scale = f.scale;
+}
+
+namespace ops {
+
+namespace {
+bool RunFixed(CImagingEngine& e, FixedKernel which, int32_t offset, Region region) {
+  Kernel5 k;
+  int32_t scale;
+  GetFixedKernel(which, k, scale);
+  return FilterCustom(e, k, scale, offset, region);
+}
+}  // namespace
+
+bool FilterBlurGaussian(CImagingEngine& e, uint32_t nHorizontal, uint32_t nVertical, Region region) {
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return CGaussianBlur(b, nHorizontal, nVertical).Apply(); });
+}
+
+bool FilterBlurAverage(CImagingEngine& e, uint32_t nAmount, Region region) {
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return CAverageBlur(b, nAmount).Apply(); });
+}
+
+bool FilterBlurSmooth(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::Smooth, 0, region); }
+bool FilterSharpen(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::Sharpen, 0, region); }
+bool FilterSharpenMore(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::SharpenMore, 0, region); }
+bool FilterSharpenEdges(CImagingEngine& e, Region region) {
+  return RunFixed(e, FixedKernel::SharpenEdges, 0, region);
+}
+bool FilterMeanRemoval(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::MeanRemoval, 0, region); }
+
+bool FilterEdgeDetect(CImagingEngine& e, int32_t nColorType, Region region) {
+  const int32_t offset = nColorType == 1 ? 127 : (nColorType == 2 ? 0 : 255);
+  return RunFixed(e, FixedKernel::EdgeDetect, offset, region);
+}
+
+bool FilterEmboss(CImagingEngine& e, uint32_t nAngle, Region region) {
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return CEmbossFilter(b, nAngle).Apply(); });
+}
+
+bool FilterUnsharpMask(CImagingEngine& e, uint32_t nAmount, uint32_t nRadius, Region region) {
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return CUnsharpMask(b, nRadius, nAmount).Apply(); });
+}
+
+bool FilterCustom(CImagingEngine& e, const Kernel5& kernel, int32_t nScale, int32_t nOffset, Region region) {
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return CConvolutionFilter(b, kernel, nScale, nOffset).Apply(); });
+}
+
+bool FilterCustomFromFile(CImagingEngine& e, std::u16string_view strFile, Region region) {
+  if (!HasImageCheck(e)) return false;
+  if (strFile.empty()) return false;
+  uint8_t bytes[kKernelFileSize];
+  FILE* f = std::fopen(ToUtf8(strFile).c_str(), "rb");
+  if (!f) return false;
+  const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+  std::fclose(f);
+  Kernel5 k;
+  int32_t scale, offset;
+  if (!ParseKernelFile(bytes, got, k, scale, offset)) return false;
+  return FilterCustom(e, k, scale, offset, region);
+}
+
+bool FilterCustomFromURL(CImagingEngine& e, std::u16string_view strURL, Region region) {
+  if (!HasImageCheck(e)) return false;
+  std::vector<uint8_t> body;
+  if (!DownloadURL(strURL, body) || body.size() != kKernelFileSize) return false;
+  Kernel5 k;
+  int32_t scale, offset;
+  if (!ParseKernelFile(body.data(), body.size(), k, scale, offset)) return false;
+  return FilterCustom(e, k, scale, offset, region);
+}
+
+}  // namespace ops
+}  // namespace pixavon
