@@ -16,6 +16,7 @@
 //   Print Width, Height            print values (byte arrays print as their length)
 //   WriteFile "out.png", data      write a byte array to a file
 //   data = ReadFile("in.png")      read a file into a byte array
+//   Print Len(text)                the length of a text or byte array
 //   ' a comment
 // Literals: integers, &H hexadecimal, decimals, "text" ("" inside for a quote),
 // True, False. Names are matched in any letter case.
@@ -331,8 +332,8 @@ class Runner {
           if (row->kind == PX_KIND_METHOD) CheckCount(*row, {}, fail);
         } else if (e.kind == Expr::kCall) {
           for (const Expr& a : e.args) self(a, self);
-          if (Lower(e.text) == "readfile") {
-            if (e.args.size() != 1) fail("ReadFile takes one path");
+          if (Lower(e.text) == "readfile" || Lower(e.text) == "len") {
+            if (e.args.size() != 1) fail(e.text + " takes one value");
             return;
           }
           const MemberRow* row = FindRow(e.text);
@@ -432,6 +433,12 @@ class Runner {
           if (!in) throw ScriptError{st.line, st.source, "cannot read " + path.Text()};
           std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
           return Variant::Bytes(bytes.data(), bytes.size());
+        }
+        if (Lower(e.text) == "len") {
+          Variant v = Value(e.args[0], st);
+          if (v.vt == PX_VT_BSTR) return Variant(int32_t(PxSysStringLen(v.u.bstrVal)));
+          if (v.vt == (PX_VT_ARRAY | PX_VT_UI1)) return Variant(int32_t(v.ByteString().size()));
+          return Variant(int32_t(Format(v).size()));
         }
         return Call(*FindRow(e.text), e.args, st);
       }
@@ -554,6 +561,7 @@ const char* kHelp =
     "  LoadFromStream data           pass it on\n"
     "  Print Width, Height           print values (byte arrays print as their length)\n"
     "  WriteFile \"out.png\", data     write a byte array; ReadFile(\"in.png\") reads one\n"
+    "  Print Len(text)               the length of a text or byte array\n"
     "  ' comment\n"
     "Literals: 12, -3, &HFF8800, 1.5, \"text\" (\"\" for a quote), True, False.\n"
     "--members lists DISPID, name, kind and parameters (? marks optional ones).\n"

@@ -32,6 +32,7 @@ class Variant : public PxVariant {
   Variant(bool value) : Variant() { vt = PX_VT_BOOL; u.boolVal = value ? PX_VARIANT_TRUE : PX_VARIANT_FALSE; }
   Variant(const char* utf8);
   Variant(std::u16string_view text);
+  Variant(const char16_t* text) : Variant(text ? std::u16string_view(text) : std::u16string_view()) {}
   Variant(const Variant& other) : Variant() { PxVariantCopy(this, &other); }
   Variant(const PxVariant& other) : Variant() { PxVariantCopy(this, &other); }
   Variant(Variant&& other) noexcept : PxVariant(other) { PxVariantInit(&other); }

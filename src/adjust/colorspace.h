@@ -20,25 +20,39 @@ inline constexpr double kGreySaturation = 1.1920928955078125e-7;
 
 inline uint8_t UnitToByte(double v) { return uint8_t(Clamp255(int(v * 255))); }
 
+// The quotients the conversions divide bytes by 255 for, computed once with
+// the same division (so the values are bit for bit those of the formulas):
+// unit[i] = i / 255.0 and halfSum[s] = s * 0.5 / 255 for s = mx + mn.
+struct ByteQuotients {
+  double unit[256];
+  double halfSum[511];
+  ByteQuotients() {
+    for (int i = 0; i < 256; ++i) unit[i] = i / 255.0;
+    for (int s = 0; s < 511; ++s) halfSum[s] = s * 0.5 / 255;
+  }
+};
+inline const ByteQuotients kByteQuotients;
+
 inline void RgbToHsl(int r, int g, int b, double& H, double& S, double& L) {
   int mx = r > g ? r : g;
   if (b > mx) mx = b;
   int mn = r < g ? r : g;
   if (b < mn) mn = b;
-  L = (mx + mn) * 0.5 / 255;
+  const double* unit = kByteQuotients.unit;
+  L = kByteQuotients.halfSum[mx + mn];  // (mx + mn) * 0.5 / 255
   if (mx == mn) {
     H = 0;
     S = 0;
     return;
   }
-  double MX = mx / 255.0, MN = mn / 255.0, d = MX - MN;
+  double MX = unit[mx], MN = unit[mn], d = MX - MN;
   S = L < 0.5 ? d / (MX + MN) : d / (2 - MX - MN);
   if (mx == r)
-    H = (g / 255.0 - b / 255.0) / d;
+    H = (unit[g] - unit[b]) / d;
   else if (mx == g)
-    H = (b / 255.0 - r / 255.0) / d + 2;
+    H = (unit[b] - unit[r]) / d + 2;
   else
-    H = (r / 255.0 - g / 255.0) / d + 4;
+    H = (unit[r] - unit[g]) / d + 4;
   H = H / 6;
   if (H < 0) H += 1;
 }
@@ -81,21 +95,22 @@ inline void RgbToHsv(const BYTE* triple, double& H, double& S, double& V) {
   if (b > mx) mx = b;
   int mn = r < g ? r : g;
   if (b < mn) mn = b;
-  V = mx / 255.0;
+  const double* unit = kByteQuotients.unit;
+  V = unit[mx];  // mx / 255
   if (mx == mn) {
     H = 0;
     S = 0;
     return;
   }
   S = double(mx - mn) / mx;
-  double d = (mx - mn) / 255.0;
+  double d = unit[mx - mn];  // (mx - mn) / 255
   H = 0;
   if (mx == r)
-    H = (g / 255.0 - b / 255.0) / d;
+    H = (unit[g] - unit[b]) / d;
   else if (mx == g)
-    H = (b / 255.0 - r / 255.0) / d + 2;
+    H = (unit[b] - unit[r]) / d + 2;
   else if (mx == b)
-    H = (r / 255.0 - g / 255.0) / d + 4;
+    H = (unit[r] - unit[g]) / d + 4;
   H = H / 6;
   if (H < 0)
     H += 1;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "adjust/colour_cache.h"
 #include "adjust/colorspace.h"
 
 namespace pixavon {
@@ -40,22 +41,29 @@ bool CHueSaturationAdjuster::Apply() const {
   if (!HasPixels(m_image)) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = PixelStep(m_image);
+  // Table entries are bytes, so entry / 255 is a quotient of the shared table.
+  const double* unit = kByteQuotients.unit;
+  // The lightness step depends on the byte alone: one table.
   const int A = lightness, amount = std::abs(A), target = A > 0 ? 255 : 0;
+  uint8_t light[256];
+  for (int v = 0; v < 256; ++v) light[v] = uint8_t(Clamp255(v + amount * (target - v) / 255));
+  CColourCache cache;
   for (unsigned y = 0; y < h; ++y) {
     BYTE* p = FreeImage_GetScanLine(m_image, int(y));
     if (!p) continue;
     for (unsigned x = 0; x < w; ++x, p += step) {
-      double H, S, L;
-      RgbToHsl(p, H, S, L);
-      double H2 = hueTable[Clamp255(int(H * 255))] / 255.0;
-      double S2 = saturationTable[Clamp255(int(S * 255))] / 255.0;
-      HslToRgb(H2, L, S2, p);
-      if (A != 0) {
-        for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
-          int v = p[c];
-          p[c] = uint8_t(Clamp255(v + amount * (target - v) / 255));
+      cache.Apply(p, [&](BYTE* q) {
+        double H, S, L;
+        RgbToHsl(q, H, S, L);
+        const double H2 = unit[hueTable[Clamp255(int(H * 255))]];
+        const double S2 = unit[saturationTable[Clamp255(int(S * 255))]];
+        HslToRgb(H2, L, S2, q);
+        if (A != 0) {
+          q[FI_RGBA_RED] = light[q[FI_RGBA_RED]];
+          q[FI_RGBA_GREEN] = light[q[FI_RGBA_GREEN]];
+          q[FI_RGBA_BLUE] = light[q[FI_RGBA_BLUE]];
         }
-      }
+      });
     }
   }
   return true;
@@ -95,6 +103,7 @@ bool CColorBalanceAdjuster::Apply() const {
   if (!HasPixels(m_image)) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = PixelStep(m_image);
+  CColourCache cache;
   for (unsigned y = 0; y < h; ++y) {
     BYTE* p = FreeImage_GetScanLine(m_image, int(y));
     if (!p) continue;
@@ -107,14 +116,16 @@ bool CColorBalanceAdjuster::Apply() const {
       continue;
     }
     for (unsigned x = 0; x < w; ++x, p += step) {
-      const int r = p[FI_RGBA_RED], g = p[FI_RGBA_GREEN], b = p[FI_RGBA_BLUE];
-      int mx = r > g ? r : g, mn = r < g ? r : g;
-      if (b > mx) mx = b;
-      if (b < mn) mn = b;
-      const double L = (mx + mn) * 0.5 / 255;
-      double H, S, L2;
-      RgbToHsl(red[r], green[g], blue[b], H, S, L2);
-      HslToRgb(H, L, S, p);
+      cache.Apply(p, [&](BYTE* q) {
+        const int r = q[FI_RGBA_RED], g = q[FI_RGBA_GREEN], b = q[FI_RGBA_BLUE];
+        int mx = r > g ? r : g, mn = r < g ? r : g;
+        if (b > mx) mx = b;
+        if (b < mn) mn = b;
+        const double L = kByteQuotients.halfSum[mx + mn];  // (mx + mn) * 0.5 / 255 of the pixel as it was
+        double H, S, L2;
+        RgbToHsl(red[r], green[g], blue[b], H, S, L2);
+        HslToRgb(H, L, S, q);
+      });
     }
   }
   return true;
@@ -179,30 +190,35 @@ bool CColorEnhancer::Apply() {
     const BYTE* p = FreeImage_GetScanLine(m_image, int(y));
     if (!p) continue;
     for (unsigned x = 0; x < m_width; ++x, p += m_step) {
+      // The value of RgbToHsv of the chroma triple: its largest byte / 255.
       BYTE triple[3];
       ChromaTriple(p, triple);
-      double H, S, V;
-      RgbToHsv(triple, H, S, V);
+      int mx = triple[0] > triple[1] ? triple[0] : triple[1];
+      if (triple[2] > mx) mx = triple[2];
+      const double V = kByteQuotients.unit[mx];
       if (V > m_highest) m_highest = V;
       if (V < m_lowest) m_lowest = V;
     }
   }
   const bool stretch = m_highest != m_lowest;
   const double range = m_highest - m_lowest;
+  CColourCache cache;
   for (unsigned y = 0; y < m_height; ++y) {
     BYTE* p = FreeImage_GetScanLine(m_image, int(y));
     if (!p) continue;
     for (unsigned x = 0; x < m_width; ++x, p += m_step) {
-      BYTE triple[3];
-      const int K = ChromaTriple(p, triple);
-      double H, S, V;
-      RgbToHsv(triple, H, S, V);
-      if (stretch) V = (V - m_lowest) / range;
-      HsvToRgb(H, S, V, triple);
-      for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
-        int v = triple[c] + K;
-        p[c] = uint8_t(255 - (v < 255 ? v : 255));
-      }
+      cache.Apply(p, [&](BYTE* q) {
+        BYTE triple[3];
+        const int K = ChromaTriple(q, triple);
+        double H, S, V;
+        RgbToHsv(triple, H, S, V);
+        if (stretch) V = (V - m_lowest) / range;
+        HsvToRgb(H, S, V, triple);
+        for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
+          int v = triple[c] + K;
+          q[c] = uint8_t(255 - (v < 255 ? v : 255));
+        }
+      });
     }
   }
   return true;

@@ -26,10 +26,10 @@ FontCallArgs ToFontCall(const VARIANT& face, const VARIANT& size, const VARIANT&
 
 // The font… arguments of a drawing member; the gradient members have no
 // colour and opacity (null).
-TextRequest ToRequest(BSTR text, const VARIANT& face, const VARIANT& size, const VARIANT* color,
-                      const VARIANT* opacity, const VARIANT& bold, const VARIANT& italic, const VARIANT& underline,
-                      const VARIANT& strikeout, const VARIANT& antiAliasing, const VARIANT& alignment,
-                      const VARIANT& rotation, const VARIANT& shearX, const VARIANT& shearY) {
+TextRequest ToRequest(BSTR text, const VARIANT& face, const VARIANT& size, const VARIANT* color, const VARIANT* opacity,
+                      const VARIANT& bold, const VARIANT& italic, const VARIANT& underline, const VARIANT& strikeout,
+                      const VARIANT& antiAliasing, const VARIANT& alignment, const VARIANT& rotation,
+                      const VARIANT& shearX, const VARIANT& shearY) {
   TextRequest r;
   r.text = View(text);
   r.font = ToFontCall(face, size, bold, italic, underline, strikeout, antiAliasing);
@@ -90,22 +90,22 @@ HRESULT Draw(CPixavonImaging& o, VARIANT_BOOL* p, const TextRequest& r) {
 
 // The font… list of the members with a font colour and opacity, and of the
 // gradient members (without them).
-#define PX_FONT_ARGS                                                                                              \
-  const VARIANT &strFontFace, const VARIANT &nFontSize, const VARIANT &nFontColor, const VARIANT &nFontOpacity,   \
-      const VARIANT &bFontBold, const VARIANT &bFontItalic, const VARIANT &bFontUnderline,                        \
-      const VARIANT &bFontStrikeout, const VARIANT &bFontAntiAliasing, const VARIANT &nFontAlignment,            \
+#define PX_FONT_ARGS                                                                                            \
+  const VARIANT &strFontFace, const VARIANT &nFontSize, const VARIANT &nFontColor, const VARIANT &nFontOpacity, \
+      const VARIANT &bFontBold, const VARIANT &bFontItalic, const VARIANT &bFontUnderline,                      \
+      const VARIANT &bFontStrikeout, const VARIANT &bFontAntiAliasing, const VARIANT &nFontAlignment,           \
       const VARIANT &nFontRotation, const VARIANT &nFontShearX, const VARIANT &nFontShearY
-#define PX_FONT_REQUEST(text)                                                                                     \
-  ToRequest(text, strFontFace, nFontSize, &nFontColor, &nFontOpacity, bFontBold, bFontItalic, bFontUnderline,     \
+#define PX_FONT_REQUEST(text)                                                                                 \
+  ToRequest(text, strFontFace, nFontSize, &nFontColor, &nFontOpacity, bFontBold, bFontItalic, bFontUnderline, \
             bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, nFontShearX, nFontShearY)
-#define PX_GRADIENT_FONT_ARGS                                                                                     \
-  const VARIANT &strFontFace, const VARIANT &nFontSize, const VARIANT &bFontBold, const VARIANT &bFontItalic,     \
-      const VARIANT &bFontUnderline, const VARIANT &bFontStrikeout, const VARIANT &bFontAntiAliasing,            \
-      const VARIANT &nFontAlignment, const VARIANT &nFontRotation, const VARIANT &nFontShearX,                   \
+#define PX_GRADIENT_FONT_ARGS                                                                                 \
+  const VARIANT &strFontFace, const VARIANT &nFontSize, const VARIANT &bFontBold, const VARIANT &bFontItalic, \
+      const VARIANT &bFontUnderline, const VARIANT &bFontStrikeout, const VARIANT &bFontAntiAliasing,         \
+      const VARIANT &nFontAlignment, const VARIANT &nFontRotation, const VARIANT &nFontShearX,                \
       const VARIANT &nFontShearY
-#define PX_GRADIENT_FONT_REQUEST(text)                                                                            \
-  ToRequest(text, strFontFace, nFontSize, nullptr, nullptr, bFontBold, bFontItalic, bFontUnderline,              \
-            bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, nFontShearX, nFontShearY)
+#define PX_GRADIENT_FONT_REQUEST(text)                                                                              \
+  ToRequest(text, strFontFace, nFontSize, nullptr, nullptr, bFontBold, bFontItalic, bFontUnderline, bFontStrikeout, \
+            bFontAntiAliasing, nFontAlignment, nFontRotation, nFontShearX, nFontShearY)
 #define PX_POINTS_ARGS int nX1, int nY1, int nX2, int nY2, int nX3, int nY3, int nX4, int nY4
 #define PX_GRADIENT_ARGS \
   const VARIANT &nColorA, int nOpacityA, const VARIANT &nColorB, int nOpacityB, const VARIANT &nGradient
@@ -197,9 +197,8 @@ HRESULT CPixavonImaging::DrawTextInGradientWithBorderUsingWarp(BSTR strText, PX_
   return Draw(*this, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithShadow(BSTR strText, int nLeft, int nTop, PX_GRADIENT_ARGS,
-                                                      PX_BOX_ARGS, PX_SHADOW_ARGS, PX_GRADIENT_FONT_ARGS,
-                                                      VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::DrawTextInGradientWithShadow(BSTR strText, int nLeft, int nTop, PX_GRADIENT_ARGS, PX_BOX_ARGS,
+                                                      PX_SHADOW_ARGS, PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
   TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
   r.nX = nLeft, r.nY = nTop;
   r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
@@ -229,10 +228,9 @@ HRESULT CPixavonImaging::DrawTextInGradientWithBorderAndShadow(BSTR strText, int
   return Draw(*this, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithBorderAndShadowUsingWarp(BSTR strText, PX_POINTS_ARGS,
-                                                                        PX_GRADIENT_ARGS, PX_BORDER_ARGS,
-                                                                        PX_SHADOW_ARGS, PX_GRADIENT_FONT_ARGS,
-                                                                        VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::DrawTextInGradientWithBorderAndShadowUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_GRADIENT_ARGS,
+                                                                        PX_BORDER_ARGS, PX_SHADOW_ARGS,
+                                                                        PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
   TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
   SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
   r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);

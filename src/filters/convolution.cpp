@@ -120,21 +120,35 @@ bool CConvolutionFilter::Apply() {
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
   // Kernel row r weights the row two below the pixel for r = 0: in the padded
-  // copy, rows from the top y + 4 - r for output row y.
+  // copy, rows from the top y + 4 - r for output row y. Only the non-zero
+  // weights are visited (the fixed kernels use 9 of the 25); the integer sum
+  // is the same.
+  struct Tap {
+    unsigned row;
+    size_t offset;
+    int32_t weight;
+  };
+  Tap taps[25];
+  unsigned count = 0;
+  for (unsigned r = 0; r < 5; ++r)
+    for (unsigned c = 0; c < 5; ++c)
+      if (m_kernel[5 * r + c] != 0) taps[count++] = Tap{r, size_t(c) * step, m_kernel[5 * r + c]};
   for (unsigned y = 0; y < h; ++y) {
     const BYTE* rows[5];
     for (unsigned r = 0; r < 5; ++r) rows[r] = RowFromTop(padded.get(), y + 4 - r);
     BYTE* d = RowFromTop(m_image, y);
     for (unsigned x = 0; x < w; ++x, d += step) {
-      for (int ch : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) {
-        int32_t s = 0;
-        for (unsigned r = 0; r < 5; ++r) {
-          const BYTE* p = rows[r] + size_t(x) * step + ch;
-          const int32_t* k = &m_kernel[5 * r];
-          s += k[0] * p[0] + k[1] * p[step] + k[2] * p[2 * step] + k[3] * p[3 * step] + k[4] * p[4 * step];
-        }
-        d[ch] = ClampByte(s / m_scale + m_offset);
+      const size_t at = size_t(x) * step;
+      int32_t sb = 0, sg = 0, sr = 0;
+      for (unsigned t = 0; t < count; ++t) {
+        const BYTE* p = rows[taps[t].row] + at + taps[t].offset;
+        sb += taps[t].weight * p[FI_RGBA_BLUE];
+        sg += taps[t].weight * p[FI_RGBA_GREEN];
+        sr += taps[t].weight * p[FI_RGBA_RED];
       }
+      d[FI_RGBA_BLUE] = ClampByte(sb / m_scale + m_offset);
+      d[FI_RGBA_GREEN] = ClampByte(sg / m_scale + m_offset);
+      d[FI_RGBA_RED] = ClampByte(sr / m_scale + m_offset);
     }
   }
   return true;
@@ -175,15 +189,15 @@ bool CEmbossFilter::Apply() {
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
   const unsigned pw = w + 2;
-  // The luminance of the three padded rows a pixel reads, kept per row.
-  std::vector<int> lum(size_t(pw) * (h + 2));
+  // The luminance of the padded copy, one byte per pixel.
+  std::vector<uint8_t> lum(size_t(pw) * (h + 2));
   for (unsigned y = 0; y < h + 2; ++y) {
     const BYTE* p = RowFromTop(padded.get(), y);
-    for (unsigned x = 0; x < pw; ++x, p += step) lum[size_t(y) * pw + x] = Luminance(p);
+    for (unsigned x = 0; x < pw; ++x, p += step) lum[size_t(y) * pw + x] = uint8_t(Luminance(p));
   }
   for (unsigned y = 0; y < h; ++y) {
     // Kernel row r reads the row y + 1 - r in image terms: y + 2 - r padded.
-    const int* rows[3] = {&lum[size_t(y + 2) * pw], &lum[size_t(y + 1) * pw], &lum[size_t(y) * pw]};
+    const uint8_t* rows[3] = {&lum[size_t(y + 2) * pw], &lum[size_t(y + 1) * pw], &lum[size_t(y) * pw]};
     BYTE* d = RowFromTop(m_image, y);
     for (unsigned x = 0; x < w; ++x, d += step) {
       double t = 0;

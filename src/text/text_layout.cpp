@@ -90,7 +90,7 @@ CTextLayout::~CTextLayout() {
 }
 
 void CTextLayout::SetAlignment(int32_t alignment) {
-  PangoAlignment a = alignment == kAlignCenter ? PANGO_ALIGN_CENTER
+  PangoAlignment a = alignment == kAlignCenter  ? PANGO_ALIGN_CENTER
                      : alignment == kAlignRight ? PANGO_ALIGN_RIGHT
                                                 : PANGO_ALIGN_LEFT;
   pango_layout_set_alignment(m_layout, a);

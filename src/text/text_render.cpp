@@ -176,8 +176,8 @@ Box IntegerBounds(const cairo_path_t* path) {
 struct TextJob {
   cairo_t* cr;
   CTextLayout* layout;
-  cairo_matrix_t world;  // rotation and shear, after the call's base transformation
-  double x, y;           // origin, moved for 90 and 270 degrees
+  cairo_matrix_t world;    // rotation and shear, after the call's base transformation
+  double x, y;             // origin, moved for 90 and 270 degrees
   uint32_t width, height;  // layout box (measured where it was 0)
   bool noWrap;
   bool clip;  // no-wrap with a given width: the text is cut at the box
@@ -351,9 +351,12 @@ bool DrawText(CImagingEngine& e, const TextRequest& r) {
     if ((rotation == 90 || rotation == 270) && j.width != j.height) {
       const bool wider = j.width > j.height;
       int64_t s = (wider ? int64_t(j.width) - int64_t(j.height) : int64_t(j.height) - int64_t(j.width)) / 2;
+      // Half the difference, positive at 90 and negative at 270 for a box
+      // wider than high; the other way round for a box higher than wide.
       if (rotation == 270) s = -s;
-      if (wider) x += s, y += s;
-      else x -= s, y -= s;
+      if (!wider) s = -s;
+      x += s;
+      y += s;
     }
   }
   if (shearX != 0 || shearY != 0) {

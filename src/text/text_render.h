@@ -60,15 +60,15 @@ struct TextRequest {
   uint32_t nWidth = 0, nHeight = 0;
   int32_t nNoWrap = -1;  // tri-state; -1: no-wrap exactly when the width is 0
   FontCallArgs font;
-  int32_t nColor = -1;    // negative: the font colour setting
-  int32_t nOpacity = -1;  // negative: the font opacity setting
-  int32_t nAlignment = 0;  // 0: the alignment setting
-  int32_t nRotation = -1;  // -1: the rotation setting; else clamped to 0..360
+  int32_t nColor = -1;               // negative: the font colour setting
+  int32_t nOpacity = -1;             // negative: the font opacity setting
+  int32_t nAlignment = 0;            // 0: the alignment setting
+  int32_t nRotation = -1;            // -1: the rotation setting; else clamped to 0..360
   int32_t nShearX = 0, nShearY = 0;  // clamped to -100..100
   std::optional<TextGradient> gradient;
   std::optional<TextShadow> shadow;
   std::optional<std::array<int32_t, 8>> warp;  // x1, y1, ..., x4, y4
-  std::optional<PenArgs> border;  // its anti-aliasing argument is not used
+  std::optional<PenArgs> border;               // its anti-aliasing argument is not used
 };
 
 // The text's length up to its first null character (the text a member draws

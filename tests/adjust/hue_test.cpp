@@ -213,7 +213,7 @@ TEST(HueSaturation, MembersMatchTheSteps) {
   }
 }
 
-TEST(HueSaturation, DocumentedCases) {
+TEST(HueSaturation, EdgeCases) {
   CImagingEngine e;
   e.m_pImage = test::MakeBitmap(3, 3, 24, 0x0000FF);
   e.m_nFormat = 3;
@@ -285,7 +285,7 @@ TEST(ColorBalance, MatchesTheCurves) {
         },
         BalanceRef(c.cr, c.mg, c.yb, c.tone, c.preserve), "balance");
 
-  // Curve values the description names.
+  // Curve values at the middle grey and at the ends.
   EXPECT_DOUBLE_EQ(BalanceCurveP(127), 0.667);
   EXPECT_NEAR(BalanceCurveD(255), 1.016, 0.001);
   EXPECT_GT(BalanceCurveF(0), BalanceCurveF(128));
@@ -374,4 +374,30 @@ TEST(AutoColorEnhance, StretchesTheChroma) {
     ASSERT_TRUE(ops::AutoColorEnhance(g, {}));
     test::ExpectPixels(before.get(), g.m_pImage.get(), [](Pixel p) { return p; });
   }
+}
+
+TEST(HueSaturation, RepeatedAndCollidingColours) {
+  // Many repeats of a few thousand colours, so that remembered results are
+  // reused and colours compete for the same remembered slot.
+  auto image = test::MakeBitmap(300, 200, 32);
+  uint32_t palette[3000], s = 12345;
+  for (uint32_t& c : palette) c = (s = s * 1103515245u + 12345u) >> 8;
+  for (unsigned y = 0; y < 200; ++y)
+    for (unsigned x = 0; x < 300; ++x) {
+      s = s * 1103515245u + 12345u;
+      uint32_t c = palette[(s >> 16) % 3000];
+      test::SetPixel(image.get(), x, y, Pixel{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(x)});
+    }
+  test::ExpectMember(
+      image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustHueSaturation(e, -50, 35, -20, r); },
+      HueSatRef(-50, 35, -20), "hue/saturation");
+  test::ExpectMember(
+      image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustColorBalance(e, 40, -30, 60, kMidtones, true, r); },
+      BalanceRef(40, -30, 60, kMidtones, true), "balance");
+  auto want = test::Clone(image.get());
+  EnhanceRef(want.get());
+  CImagingEngine e;
+  test::PutImage(e, image.get());
+  ASSERT_TRUE(ops::AutoColorEnhance(e, {}));
+  test::ExpectPixels(want.get(), e.m_pImage.get(), [](Pixel p) { return p; }, "enhance");
 }

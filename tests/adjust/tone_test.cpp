@@ -83,7 +83,7 @@ TEST(ToneTables, MatchTheCurves) {
   }
 }
 
-TEST(ToneTables, DocumentedValues) {
+TEST(ToneTables, KnownValues) {
   int32_t t[256], u[256];
   BuildBrightnessTable(100, t);
   EXPECT_EQ(t[0], 191);
@@ -98,7 +98,7 @@ TEST(ToneTables, DocumentedValues) {
   for (int i = 0; i <= 122; ++i) EXPECT_EQ(t[i], 0) << i;
   EXPECT_EQ(t[127], 77);
   EXPECT_EQ(t[128], 177);
-  for (int i = 133; i <= 254; ++i) EXPECT_GE(t[i], 254) << i;  // 254, some 255 (ruling 2)
+  for (int i = 133; i <= 254; ++i) EXPECT_GE(t[i], 254) << i;  // the upper plateau: 254, some 255 in double precision
   EXPECT_EQ(t[255], 255);
   BuildContrastTable(-100, t);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(t[i], 127) << i;
@@ -166,7 +166,7 @@ TEST(ToneMembers, RegionOutsideTheImageCoversTheWholeImage) {
   test::ExpectPixels(image.get(), e.m_pImage.get(), OnChannels(kRGB, [](int v, int) { return BrightnessRef(-60, v); }));
 }
 
-TEST(ColorLevel, DocumentedCases) {
+TEST(ColorLevel, EdgeCases) {
   auto image = test::RampBitmap(32);
   struct Case {
     unsigned lo, hi;
@@ -187,7 +187,7 @@ TEST(ColorLevel, DocumentedCases) {
 }
 
 namespace {
-// The automatic points, written from the search as described.
+// The automatic points: the plain search over running sums.
 void AutoPointsRef(const uint32_t* hist, int& black, int& white) {
   double T = 0;
   for (int i = 0; i < 256; ++i) T += hist[i];

@@ -50,9 +50,7 @@ class TextTest : public ::testing::Test {
   Pixel At(unsigned x, unsigned y) { return GetPixel(Img(), x, y); }
   unsigned W() { return FreeImage_GetWidth(Img()); }
   unsigned H() { return FreeImage_GetHeight(Img()); }
-  bool Inked(unsigned x, unsigned y, Pixel background = Pixel{255, 255, 255, 255}) {
-    return !(At(x, y) == background);
-  }
+  bool Inked(unsigned x, unsigned y, Pixel background = Pixel{255, 255, 255, 255}) { return !(At(x, y) == background); }
   Ink InkBox(Pixel background = Pixel{255, 255, 255, 255}) {
     return InkWhere([&](const Pixel& p) { return !(p == background); });
   }

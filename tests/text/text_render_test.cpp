@@ -2,8 +2,8 @@
 // never golden images (glyph shapes follow the installed fonts).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -607,8 +607,8 @@ TEST_F(TextTest, MembersConvertTheirArguments) {
   // colour is white. White to white on white leaves nothing visible.
   o.Engine().m_pImage = MakeBitmap(200, 60, 24, 0xFFFFFF);
   o->SetFont(Variant("DejaVu Sans"), Variant(int32_t(20)), m, m, m, m, m, m, m, m, m, &r);
-  o->DrawTextInGradient(Bstr("Hi"), 10, 10, m, 100, m, 100, /*gradient*/ m, /*box*/ m, m, m, /*font*/ m, m, m, m, m,
-                        m, m, m, m, m, m, &r);
+  o->DrawTextInGradient(Bstr("Hi"), 10, 10, m, 100, m, 100, /*gradient*/ m, /*box*/ m, m, m, /*font*/ m, m, m, m, m, m,
+                        m, m, m, m, m, &r);
   EXPECT_EQ(r, PX_VARIANT_TRUE);
   for (unsigned y = 0; y < 60; ++y)
     for (unsigned x = 0; x < 200; ++x) ASSERT_EQ(GetPixel(o.Engine().m_pImage.get(), x, y), kWhite);

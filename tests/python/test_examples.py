@@ -1,0 +1,88 @@
+"""Runs every example, as a runner script and as Python, the way the README says:
+from a folder holding build/demo/sample.jpg."""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import pixavon
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RUNNER = os.environ.get("PIXAVON_RUNNER")
+MAKE_SAMPLE = os.environ.get("PIXAVON_MAKE_SAMPLE")
+
+OUTPUTS = {
+    "thumbnail": ("build/examples/thumbnail.jpg", 2, (320, 240), False),
+    "badge": ("build/examples/badge.png", 3, (240, 240), True),
+    "contact_sheet": ("build/examples/contact_sheet.jpg", 2, (660, 520), False),
+    "base64": ("build/examples/from_base64.png", 3, (200, 150), True),
+    "typical": ("build/demo/result.png", 3, (800, 600), True),
+}
+
+
+@unittest.skipUnless(RUNNER and MAKE_SAMPLE, "needs the runner and the sample maker")
+class Examples(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        os.makedirs(os.path.join(cls.dir.name, "build", "demo"))
+        subprocess.run([MAKE_SAMPLE, os.path.join(cls.dir.name, "build", "demo", "sample.jpg")], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def check_output(self, name):
+        path, fmt, size, transparent = OUTPUTS[name]
+        img = pixavon.Imaging()
+        self.assertTrue(img.LoadFromFile(os.path.join(self.dir.name, path)), path)
+        self.assertEqual(img.FormatOriginal, fmt)
+        self.assertEqual((img.Width, img.Height), size)
+        return img
+
+    def test_every_example_is_covered(self):
+        names = {os.path.splitext(os.path.basename(p))[0] for p in glob.glob(os.path.join(ROOT, "examples", "*.pxs"))}
+        self.assertEqual(names, set(OUTPUTS))
+
+    def test_scripts(self):
+        for name in OUTPUTS:
+            with self.subTest(name=name):
+                r = subprocess.run([RUNNER, "--strict", os.path.join(ROOT, "examples", name + ".pxs")],
+                                   cwd=self.dir.name, capture_output=True, text=True, timeout=300)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.check_output(name)
+
+    def test_python(self):
+        env = dict(os.environ, PYTHONPATH=os.path.join(ROOT, "bindings", "python"))
+        for name in OUTPUTS:
+            script = os.path.join(ROOT, "examples", name + ".py")
+            if not os.path.exists(script):
+                continue
+            with self.subTest(name=name):
+                r = subprocess.run([sys.executable, script], cwd=self.dir.name, capture_output=True, text=True,
+                                   env=env, timeout=300)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.check_output(name)
+
+    def test_results_look_right(self):
+        subprocess.run([RUNNER, os.path.join(ROOT, "examples", "badge.pxs")], cwd=self.dir.name, check=True,
+                       capture_output=True)
+        badge = self.check_output("badge")
+        self.assertTrue(badge.IsTransparent)
+        self.assertEqual(badge.GetPixelColor(120, 40), 0xD96F1E)  # the blue disc
+        subprocess.run([RUNNER, os.path.join(ROOT, "examples", "typical.pxs")], cwd=self.dir.name, check=True,
+                       capture_output=True)
+        result = self.check_output("typical")
+        # The same request without the caption: the images differ only where the text was drawn.
+        plain = pixavon.Imaging()
+        plain.LoadFromFile(os.path.join(self.dir.name, "build", "demo", "sample.jpg"))
+        plain.AdjustBrightness(20)
+        plain.Resize(800, 600, "Fit")
+        inside = sum(result.GetPixelColor(x, y) != plain.GetPixelColor(x, y)
+                     for x in range(0, 300, 2) for y in range(0, 50, 2))
+        outside = sum(result.GetPixelColor(x, y) != plain.GetPixelColor(x, y)
+                      for x in range(0, 800, 7) for y in range(80, 600, 7))
+        self.assertGreater(inside, 50)
+        self.assertEqual(outside, 0)
