@@ -3,11 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
-#include <new>
 
 #include "draw/paths.h"
+#include "effects/mask.h"
 #include "engine/properties.h"
 #include "geometry/fill_blend.h"
 
@@ -18,31 +16,6 @@ namespace {
 // The mask is rasterised in tiles, which keeps each within the rasteriser's
 // size limit.
 constexpr unsigned kTile = 2048;
-
-// Lays the region's pixels of one tile row through the stencil: with u the
-// mask's coverage, a 32-bit pixel keeps alpha * u / 255 and is laid over the
-// background colour at the background alpha (the compositor's rule); a 24-bit
-// pixel moves toward the background colour by (255 - u) / 255.
-void ApplyStencilRow(BYTE* p, const uint8_t* mask, unsigned count, bool is32, const BYTE* background) {
-  if (is32) {
-    for (unsigned i = 0; i < count; ++i, p += 4) {
-      const uint32_t u = mask[i];
-      const uint32_t a = uint32_t(p[FI_RGBA_ALPHA]) * u / 255;
-      BYTE out[4] = {background[0], background[1], background[2], background[3]};
-      BlendPixel32(out, p, a);
-      p[0] = out[0], p[1] = out[1], p[2] = out[2], p[3] = out[3];
-    }
-    return;
-  }
-  for (unsigned i = 0; i < count; ++i, p += 3) {
-    const int keep = 255 - int(mask[i]);
-    if (keep == 0) continue;
-    for (int c : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) {
-      int v = int(p[c]) + (int(background[c]) - int(p[c])) * keep / 255;
-      p[c] = BYTE(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
-  }
-}
 
 }  // namespace
 
@@ -65,26 +38,20 @@ bool RoundEdges(CImagingEngine& e, uint32_t nRadius, bool bAntiAliasing, int32_t
                                               : (uint32_t(nBackgroundColor) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nBackgroundColor));
   const int32_t opacity = nBackgroundOpacity < 0 ? int32_t(e.m_nBackgroundOpacity)
                                                  : (nBackgroundOpacity > 100 ? 100 : nBackgroundOpacity);
-  BYTE background[4];
-  background[FI_RGBA_BLUE] = BYTE(color >> 16);
-  background[FI_RGBA_GREEN] = BYTE(color >> 8);
-  background[FI_RGBA_RED] = BYTE(color);
-  background[FI_RGBA_ALPHA] = BYTE(OpacityToAlpha(opacity));
-  const bool is32 = bpp == 32;
+  const uint32_t backgroundAlpha = OpacityToAlpha(opacity);
 
-  // The mask: opaque inside the rounded rectangle, transparent outside, with
-  // integer coordinates on pixel corners (the high-quality pixel offset). It
-  // is drawn completely before any pixel changes, so that a failure leaves
-  // the image as it was.
-  const size_t count = size_t(W) * size_t(H);
-  std::unique_ptr<uint8_t[]> coverage(new (std::nothrow) uint8_t[count]);
-  if (!coverage) return false;
+  // The mask: a 32-bit bitmap whose alpha is opaque inside the rounded
+  // rectangle and transparent outside, with integer coordinates on pixel
+  // corners (the high-quality pixel offset). It is drawn completely before
+  // any pixel changes, so that a failure leaves the image as it was.
+  BitmapPtr mask(FreeImage_Allocate(int(W), int(H), 32));
+  if (!mask) return false;
   for (unsigned ty = 0; ty < H; ty += kTile) {
     const unsigned th = std::min(kTile, H - ty);
     for (unsigned tx = 0; tx < W; tx += kTile) {
       const unsigned tw = std::min(kTile, W - tx);
-      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(tw), int(th));
-      cairo_t* cr = cairo_create(mask);
+      cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, int(tw), int(th));
+      cairo_t* cr = cairo_create(coverage);
       cairo_set_antialias(cr, bAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
       cairo_translate(cr, -double(tx), -double(ty));
@@ -93,20 +60,28 @@ bool RoundEdges(CImagingEngine& e, uint32_t nRadius, bool bAntiAliasing, int32_t
       cairo_fill(cr);
       const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
       cairo_destroy(cr);
-      cairo_surface_flush(mask);
-      if (!ok || cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(mask);
+      cairo_surface_flush(coverage);
+      if (!ok || cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(coverage);
         return false;
       }
-      const uint8_t* bits = cairo_image_surface_get_data(mask);
-      const size_t stride = size_t(cairo_image_surface_get_stride(mask));
-      for (unsigned y = 0; y < th; ++y)
-        std::memcpy(coverage.get() + size_t(ty + y) * W + tx, bits + size_t(y) * stride, tw);
-      cairo_surface_destroy(mask);
+      const uint8_t* bits = cairo_image_surface_get_data(coverage);
+      const size_t stride = size_t(cairo_image_surface_get_stride(coverage));
+      for (unsigned y = 0; y < th; ++y) {
+        const uint8_t* c = bits + size_t(y) * stride;
+        BYTE* m = FreeImage_GetScanLine(mask.get(), int(H - 1 - (ty + y))) + size_t(tx) * 4;
+        for (unsigned x = 0; x < tw; ++x, m += 4) {
+          m[FI_RGBA_BLUE] = m[FI_RGBA_GREEN] = m[FI_RGBA_RED] = 255;
+          m[FI_RGBA_ALPHA] = c[x];
+        }
+      }
+      cairo_surface_destroy(coverage);
     }
   }
-  for (unsigned y = 0; y < H; ++y)
-    ApplyStencilRow(FreeImage_GetScanLine(img, int(H - 1 - y)), coverage.get() + size_t(y) * W, W, is32, background);
+  // The stencil operation of the masks: inside (opaque) the image stays,
+  // outside (transparent) it gives way to the background colour at the
+  // background alpha.
+  if (!ApplyMaskOverlay(img, mask.get(), false, color, backgroundAlpha)) return false;
   return region.PasteBack(e.m_pImage.get());
 }
 

@@ -419,3 +419,21 @@ TEST_F(Shapes, CardinalSplineControlPoints) {
   EXPECT_DOUBLE_EQ(b[4].y, 5);
   EXPECT_EQ(CardinalBeziers(pts, 0.5, true).size(), 10u);  // closed: three segments
 }
+
+TEST_F(Shapes, GeometryFarOutsideTheImage) {
+  // Beyond 2^22 pixels from the origin the rasteriser cannot place a shape exactly: refused.
+  Load(200, 200);
+  EXPECT_FALSE(ops::DrawEllipse(e, -2000000000, -2000000000, 4000000000u, 4000000000u, Filled(0)));
+  EXPECT_FALSE(ops::DrawLine(e, -2147483647 - 1, 0, 2147483647, 5, kBlackPen));
+  EXPECT_FALSE(ops::DrawCurve(e, ParsePoints(u"0,0;100,5;7,100"), 4000000000u, true, Filled(0)));
+  // Within it, a dashed circle of radius 2 000 000 whose rightmost point is
+  // (100, 100) draws its visible part, dashes and gaps.
+  ASSERT_TRUE(ops::DrawEllipse(e, 100 - 4000000, 100 - 2000000, 4000000, 4000000,
+                               ShapePaint::Border(PenArgs{0, 100, kPenDash, 2, 0})));
+  int inked = 0, gaps = 0;
+  for (unsigned y = 0; y < 200; ++y) (Inked(98, y) || Inked(99, y) ? inked : gaps)++;
+  EXPECT_GT(inked, 100);
+  EXPECT_GT(gaps, 20);
+  EXPECT_FALSE(Inked(50, 100));
+  EXPECT_FALSE(Inked(150, 100));
+}
