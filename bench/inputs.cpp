@@ -272,13 +272,13 @@ class CScene {
     const float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
     // Specular term (n.h)^32 by repeated squaring, h halfway to the viewer.
     const float hx = 0.2773f, hy = -0.3328f, hz = 0.9013f;
-    float spec = std::max(0.0f, nx * hx + ny * hy + nz * hz);
-    for (int i = 0; i < 5; ++i) spec *= spec;
+    float highlight = std::max(0.0f, nx * hx + ny * hy + nz * hz);
+    for (int i = 0; i < 5; ++i) highlight *= highlight;
     // An orange ball with a white band.
     const float band = Cover((0.14f - std::fabs(0.8f * ny + 0.3f * nx - 0.1f)) * radius);
     const Rgb paint = Blend({224.0f, 112.0f, 28.0f}, {240.0f, 238.0f, 230.0f}, band);
     Rgb lit = Scale(paint, 0.22f + 0.78f * diffuse);
-    lit = Add(lit, 150.0f * spec);
+    lit = Add(lit, 150.0f * highlight);
     return Blend(c, lit, cover);
   }
 
