@@ -234,18 +234,20 @@ bool DrawRoundRectangle(CImagingEngine& e, int nLeft, int nTop, unsigned nWidth,
       RectI{nLeft, nTop, nWidth, nHeight});
 }
 
+// The fill of a plain ellipse or pie stays inside a wide outline.
+static void InsetFillInsideOutline(unsigned p, unsigned nWidth, unsigned nHeight, double& fx, double& fy, double& fw,
+                                   double& fh) {
+  if (p >= 2 && p < nWidth) fx += p / 2, fw -= p;
+  if (p >= 2 && p < nHeight) fy += p / 2, fh -= p;
+}
+
 bool DrawEllipse(CImagingEngine& e, int nLeft, int nTop, unsigned nWidth, unsigned nHeight, const ShapePaint& paint) {
   if (nWidth == 0 || nHeight == 0 || !BoxInRange(nLeft, nTop, nWidth, nHeight)) return false;
   const Pen pen = ResolvePen(e, paint.pen);
   const DrawQuality q = QualityOf(paint, pen, true);
   double x = nLeft, y = nTop, w = nWidth, h = nHeight;
   double fx = x, fy = y, fw = w, fh = h;
-  if (paint.form == ShapeForm::Plain) {
-    // The fill stays inside a wide outline.
-    const unsigned p = pen.nWidth;
-    if (p >= 2 && p < nWidth) fx += p / 2, fw -= p;
-    if (p >= 2 && p < nHeight) fy += p / 2, fh -= p;
-  }
+  if (paint.form == ShapeForm::Plain) InsetFillInsideOutline(pen.nWidth, nWidth, nHeight, fx, fy, fw, fh);
   return PaintShape(
       e, paint, pen, q, InsetUnlessThin(pen), [&](cairo_t* cr) { AddEllipse(cr, fx, fy, fw, fh); },
       [&](cairo_t* cr) { AddEllipse(cr, x, y, w, h); }, RectI{nLeft, nTop, nWidth, nHeight});
@@ -261,11 +263,7 @@ bool DrawPie(CImagingEngine& e, int nLeft, int nTop, unsigned nWidth, unsigned n
   const DrawQuality q = QualityOf(paint, pen, true);
   double x = nLeft, y = nTop, w = nWidth, h = nHeight;
   double fx = x, fy = y, fw = w, fh = h;
-  if (paint.form == ShapeForm::Plain) {
-    const unsigned p = pen.nWidth;
-    if (p >= 2 && p < nWidth) fx += p / 2, fw -= p;
-    if (p >= 2 && p < nHeight) fy += p / 2, fh -= p;
-  }
+  if (paint.form == ShapeForm::Plain) InsetFillInsideOutline(pen.nWidth, nWidth, nHeight, fx, fy, fw, fh);
   return PaintShape(
       e, paint, pen, q, InsetUnlessThin(pen), [&](cairo_t* cr) { AddPie(cr, fx, fy, fw, fh, start, sweep); },
       [&](cairo_t* cr) { AddPie(cr, x, y, w, h, start, sweep); }, RectI{nLeft, nTop, nWidth, nHeight});
