@@ -1,11 +1,13 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 #include "platform/text.h"
 
@@ -13,22 +15,72 @@ namespace pixavon {
 
 namespace {
 
-// libcurl's process-wide set-up, done once and kept for the life of the process.
+// libcurl is opened on the first download rather than linked: it brings some
+// twenty libraries of its own (TLS, HTTP/2, IDN, LDAP, Kerberos ...) whose
+// loading and relocation cost every process that loads us about 15 ms, while
+// most hosts never download anything. The functions we call, resolved once.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_perform) easy_perform;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_url) url;
+  decltype(&::curl_url_set) url_set;
+  decltype(&::curl_url_get) url_get;
+  decltype(&::curl_url_cleanup) url_cleanup;
+  decltype(&::curl_free) free;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+// Opens libcurl under the names Debian gives its builds (the library stays
+// loaded for the life of the process) and resolves every function; false when
+// it is missing or lacks one.
+bool OpenCurl(CurlApi& api) {
+  void* lib = nullptr;
+  for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl-nss.so.4"})
+    if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+  if (!lib) return false;
+  bool ok = true;
+  auto resolve = [&](auto& fn, const char* symbol) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+    ok = ok && fn != nullptr;
+  };
+  resolve(api.global_init, "curl_global_init");
+  resolve(api.easy_init, "curl_easy_init");
+  resolve(api.easy_setopt, "curl_easy_setopt");
+  resolve(api.easy_perform, "curl_easy_perform");
+  resolve(api.easy_cleanup, "curl_easy_cleanup");
+  resolve(api.url, "curl_url");
+  resolve(api.url_set, "curl_url_set");
+  resolve(api.url_get, "curl_url_get");
+  resolve(api.url_cleanup, "curl_url_cleanup");
+  resolve(api.free, "curl_free");
+  resolve(api.slist_append, "curl_slist_append");
+  resolve(api.slist_free_all, "curl_slist_free_all");
+  return ok;
+}
+
+CurlApi g_curl{};
+
+// libcurl's loading and process-wide set-up, done once and kept for the life
+// of the process.
 bool EnsureCurl() {
   static std::once_flag once;
   static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  std::call_once(once, [] { ready = OpenCurl(g_curl) && g_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
   return ready;
 }
 
 struct EasyDeleter {
-  void operator()(CURL* p) const { curl_easy_cleanup(p); }
+  void operator()(CURL* p) const { g_curl.easy_cleanup(p); }
 };
 struct UrlDeleter {
-  void operator()(CURLU* p) const { curl_url_cleanup(p); }
+  void operator()(CURLU* p) const { g_curl.url_cleanup(p); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* p) const { curl_slist_free_all(p); }
+  void operator()(curl_slist* p) const { g_curl.slist_free_all(p); }
 };
 
 struct Sink {
@@ -53,24 +105,24 @@ constexpr const char* kProtocols = "http,https";
 
 bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits) {
   // The URL must name its scheme (no guessing) and that scheme must be http or https.
-  std::unique_ptr<CURLU, UrlDeleter> parts(curl_url());
-  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  std::unique_ptr<CURLU, UrlDeleter> parts(g_curl.url());
+  if (!parts || g_curl.url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
   char* scheme = nullptr;
-  if (curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
+  if (g_curl.url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
   std::string s(scheme);
-  curl_free(scheme);
+  g_curl.free(scheme);
   if (s != "http" && s != "https") return false;
 
-  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, EasyDeleter> curl(g_curl.easy_init());
   if (!curl) return false;
   CURL* h = curl.get();
 
   // Always ask the origin server, never a cached copy.
   curl_slist* list = nullptr;
   for (const char* header : {"Pragma: no-cache", "Cache-Control: no-cache"}) {
-    curl_slist* next = curl_slist_append(list, header);
+    curl_slist* next = g_curl.slist_append(list, header);
     if (!next) {
-      curl_slist_free_all(list);
+      g_curl.slist_free_all(list);
       return false;
     }
     list = next;
@@ -78,26 +130,26 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
   std::unique_ptr<curl_slist, ListDeleter> headers(list);
 
   Sink sink{&body, limits.maxBodyBytes};
-  bool ok = curl_easy_setopt(h, CURLOPT_CURLU, parts.get()) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_USERAGENT, "VantorImaging") == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+  bool ok = g_curl.easy_setopt(h, CURLOPT_CURLU, parts.get()) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes)) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_USERAGENT, "VantorImaging") == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
             // Objects on different threads download at the same time: no signals.
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
-  if (ok && !limits.caFile.empty()) ok = curl_easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str()) == CURLE_OK;
+            g_curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+  if (ok && !limits.caFile.empty()) ok = g_curl.easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str()) == CURLE_OK;
   if (!ok) return false;
 
-  return curl_easy_perform(h) == CURLE_OK && !body.empty();
+  return g_curl.easy_perform(h) == CURLE_OK && !body.empty();
 }
 
 }  // namespace

@@ -29,8 +29,10 @@ std::unique_ptr<CFontCollection, FontCollectionDeleter> CFontCollection::FromFil
 
 FcConfig* InstalledFontConfig() {
   static FcConfig* config = [] {
-    FcInit();
-    FcConfig* c = FcInitLoadConfigAndFonts();
+    // FcInit loads the system's configuration and font caches once; we keep
+    // a reference to that configuration (loading a second one cost as much
+    // again on the first text of every process).
+    FcConfig* c = FcInit() ? FcConfigReference(nullptr) : nullptr;
     const char* wine = "/usr/share/wine/fonts";
     std::error_code ec;
     if (c && std::filesystem::is_directory(wine, ec))
