@@ -144,9 +144,47 @@ int DetectFileFormat(std::u16string_view path) {
   // block the call or never end.
   struct stat st;
   if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fif = FreeImage_GetFileType(file.c_str(), 0);
+  if (fif == FIF_PBM) {
+    // The content says "portable any-map": its magic number says which.
+    uint8_t head[2] = {0, 0};
+    size_t n = 0;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+      n = std::fread(head, 1, sizeof head, f);
+      std::fclose(f);
+    }
+    return RefinePortableFormat(kFormatPBM, head, n);
+  }
   if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(file.c_str());
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return kFormatUnknown;
   return FormatFromFIF(fif);
+}
+
+int DetectMemoryFormat(const uint8_t* data, size_t size) {
+  if (!data || size == 0 || size > 0xFFFFFFFFull) return kFormatUnknown;
+  EnsureFreeImage();
+  FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
+  if (!memory) return kFormatUnknown;
+  const int format = FormatFromFIF(FreeImage_GetFileTypeFromMemory(memory, 0));
+  FreeImage_CloseMemory(memory);
+  return RefinePortableFormat(format, data, size);
+}
+
+int RefinePortableFormat(int format, const uint8_t* head, size_t size) {
+  if (format != kFormatPBM || size < 2 || head[0] != 'P') return format;
+  switch (head[1]) {
+    case '2':
+      return kFormatPGM;
+    case '3':
+      return kFormatPPM;
+    case '4':
+      return kFormatPBMRAW;
+    case '5':
+      return kFormatPGMRAW;
+    case '6':
+      return kFormatPPMRAW;
+    default:
+      return kFormatPBM;
+  }
 }
 
 // --- The working image's formats ---

@@ -37,6 +37,12 @@ enum ImageFormat : int {
   kFormatTIFF = 5,
   kFormatHDR = 6,
   kFormatIcon = 7,
+  kFormatPBM = 13,
+  kFormatPBMRAW = 14,
+  kFormatPGM = 17,
+  kFormatPGMRAW = 18,
+  kFormatPPM = 19,
+  kFormatPPMRAW = 20,
   kFormatLast = 29,
 };
 
@@ -60,6 +66,12 @@ bool IsWritableFormat(int nFormat, bool bWebFilter);
 // FreeImage cannot read counts as unknown. 0 for an empty path or an unknown
 // format.
 int DetectFileFormat(std::u16string_view path);
+// Format of bytes in memory by their signature; 0 when unknown.
+int DetectMemoryFormat(const uint8_t* data, size_t size);
+// FreeImage's signature test answers PBM for every portable any-map: the
+// magic number ("P1" to "P6") at the start of the content tells the six kinds
+// apart. Any other format comes back unchanged.
+int RefinePortableFormat(int format, const uint8_t* head, size_t size);
 
 // --- Members ---
 

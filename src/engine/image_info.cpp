@@ -70,7 +70,7 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
       format = ops::kFormatUnknown;
   } else if (DownloadURL(url, body) && body.size() <= UINT32_MAX) {
     memory.p = FreeImage_OpenMemory(body.data(), DWORD(body.size()));
-    if (memory.p) format = ops::FormatFromFIF(FreeImage_GetFileTypeFromMemory(memory.p, 0));
+    if (memory.p) format = ops::DetectMemoryFormat(body.data(), body.size());
   }
   if (format == ops::kFormatUnknown) return false;
   if (bWebFilter && !ops::IsWebFormat(format)) return false;

@@ -21,16 +21,6 @@ namespace pixavon {
 
 namespace {
 
-// Portable any-map format values.
-enum : int {
-  kFormatPBM = 13,
-  kFormatPBMRAW = 14,
-  kFormatPGM = 17,
-  kFormatPGMRAW = 18,
-  kFormatPPM = 19,
-  kFormatPPMRAW = 20
-};
-
 // --- FreeImage access to an open regular file ---
 
 unsigned DLL_CALLCONV FileRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -132,40 +122,8 @@ class InputSource {
   // The format value of the content (then, for a file, of the extension); 0
   // when unknown or not readable.
   int DetectFormat() {
-    int format;
-    if (m_file) {
-      format = ops::DetectFileFormat(m_path);
-    } else {
-      FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
-      format = ops::FormatFromFIF(FreeImage_GetFileTypeFromMemory(m_memory, 0));
-    }
-    return format == kFormatPBM ? RefinePortableFormat() : format;
-  }
-
-  // FreeImage's signature test answers PBM for every portable any-map, so a
-  // PPM or PGM file would be recorded as PBM and written back dithered to one
-  // bit. The magic number tells the six kinds apart.
-  int RefinePortableFormat() {
-    std::vector<uint8_t> magic = Peek(2);
-    if (magic.size() == 2 && magic[0] == 'P') {
-      switch (magic[1]) {
-        case '1':
-          return kFormatPBM;
-        case '2':
-          return kFormatPGM;
-        case '3':
-          return kFormatPPM;
-        case '4':
-          return kFormatPBMRAW;
-        case '5':
-          return kFormatPGMRAW;
-        case '6':
-          return kFormatPPMRAW;
-        default:
-          break;
-      }
-    }
-    return kFormatPBM;
+    if (m_file) return ops::DetectFileFormat(m_path);
+    return ops::DetectMemoryFormat(m_data, m_size);
   }
 
   BitmapPtr Load(FREE_IMAGE_FORMAT fif, int flags) {

@@ -372,6 +372,8 @@ TEST_F(LoadTest, EveryReadableFormatLoadsWithItsFacts) {
     EXPECT_EQ(FreeImage_GetImageType(e.m_pImage.get()), FIT_BITMAP);
     ExpectSingleFrame(e);
     EXPECT_EQ(e.m_strFilePath.value_or(u""), ToUtf16(path));
+    // Examining the file without loading it names the same format.
+    EXPECT_EQ(ops::GetFormatFromFile(ToUtf16(path)), row.original);
 
     Bytes data = test::ReadFileBytes(path);
     CImagingEngine m;
