@@ -51,6 +51,18 @@ TEST(MemberIndex, EveryBindingMatchesItsRow) {
   EXPECT_TRUE(RejectedBindings().empty()) << RejectedBindings().front();
 }
 
+TEST(MemberIndex, EveryMemberIsBound) {
+  // A family whose registration went missing would answer
+  // DISP_E_MEMBERNOTFOUND for all its members.
+  for (uint32_t i = 0; i < pxMemberCount(); ++i) {
+    int32_t dispid = 0, kind = 0, result = 0;
+    const char *name = nullptr, *help = nullptr;
+    uint32_t params = 0;
+    ASSERT_EQ(pxMemberInfo(i, &dispid, &name, &kind, &result, &help, &params), PX_S_OK);
+    EXPECT_EQ(pxMemberImplemented(i), 1) << name;
+  }
+}
+
 TEST(MemberIndex, NamesResolveInAnyLetterCase) {
   for (const MemberInfo& m : Members()) {
     std::string lower = m.name, upper = m.name;
