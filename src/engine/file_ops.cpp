@@ -11,6 +11,7 @@
 #include "geometry/lossless.h"
 #include "geometry/rotate.h"
 #include "geometry/thumbnail.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -23,21 +24,10 @@ constexpr int32_t kFileJPEGFlags = 128;
 constexpr int32_t kFileThumbnailResample = 0;
 constexpr int32_t kFileThumbnailFactor = 50;
 
-// A path the operating system can be given: not empty, no NUL (which would
-// name another file) and no unpaired surrogate (which has no UTF-8 form).
+// A path the operating system can be given: not empty, and with a UTF-8 form.
 bool IsUsablePath(std::u16string_view path) {
-  if (path.empty()) return false;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const char16_t c = path[i];
-    if (c == 0) return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF) return false;
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-  }
-  return true;
+  std::string unused;
+  return !path.empty() && ToSystemPath(path, unused);
 }
 
 // The lossless counterpart of a flip or quarter turn.

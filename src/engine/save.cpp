@@ -10,6 +10,7 @@
 #include "engine/base64.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -63,26 +64,13 @@ BitmapPtr PackTo4Bits(FIBITMAP* b8) {
   return b4;
 }
 
-// Writes all bytes to a regular file (created or truncated). A path that names
+// Writes all bytes to a regular file, created or replaced. A path that names
 // something else (a pipe, a device, a folder) is refused without blocking.
+// The bytes replace the file only once complete: a failed write (a full
+// disk, say) leaves the file as it was.
 bool WriteFileBytes(std::u16string_view path, const uint8_t* data, size_t size) {
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
-  const std::string file = ToUtf8(path);
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
-  size_t done = 0;
-  while (ok && done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += size_t(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  return ReplaceFile(ToUtf8(path), data, size, WriteDurability::kRenameOnly);
 }
 
 // FreeImage's writer into a memory stream; `use(data, size)` sees the encoded

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -324,6 +325,22 @@ TEST_F(SaveTest, SaveToFilePathRules) {
   test::WriteFileBytes(dir.File("keep.ico"), Bytes{1, 2, 3});
   EXPECT_FALSE(ops::SaveToFile(e, ToUtf16(dir.File("keep.ico")), 0, 0, Region{0, 0, 30, 20}));
   EXPECT_EQ(test::ReadFileBytes(dir.File("keep.ico")), (Bytes{1, 2, 3}));
+
+  // A replaced file keeps its permissions; a link keeps naming its file, which
+  // is the one replaced; no temporary file stays behind.
+  const std::string target = dir.File("target.png"), link = dir.File("link.png");
+  test::WriteFileBytes(target, Bytes{1, 2, 3});
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(ops::SaveToFile(e, ToUtf16(link), 0, 0, {}));
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(FreeImage_GetFileType(target.c_str(), 0), FIF_PNG);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string().rfind(".pixavon-", 0), 0u) << entry.path();
 
   // Images that did not come from a file have no path to go back to.
   ASSERT_TRUE(ops::Create(e, 4, 4, true, -1, -1, 3));
