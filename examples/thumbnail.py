@@ -10,7 +10,7 @@ import pixavon
 os.makedirs("build/examples", exist_ok=True)
 img = pixavon.Imaging()
 assert img.LoadFromFile("build/demo/sample.jpg"), "run scripts/demo first: it makes the sample"
-img.Resize(320, 240, "Fit")
+img.Thumbnail(320, 240)
 img.SetFont("DejaVu Sans", 18, "#FFFFFF", 80, True, bFontAntiAliasing=True)
 img.DrawTextWithShadow("Pixavon", 228, 208)
 img.JPEGQuality = 85
