@@ -1,6 +1,7 @@
 #include "adjust/histogram.h"
 
 #include "adjust/region.h"
+#include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/load.h"
 #include "engine/properties.h"
@@ -38,7 +39,7 @@ BitmapPtr RenderHistogram(const CHistogram& histogram, const HistogramChart& cha
   const uint32_t m = chart.nWidth == 0 ? 1 : (chart.nWidth > 65536 ? 65536 : chart.nWidth);
   const uint32_t l = m >= 256 ? h : uint32_t(uint64_t(h) * 256 / m);
 
-  BitmapPtr drawing(FreeImage_Allocate(256, int(l), 32));
+  BitmapPtr drawing(AllocateBitmap(256, l, 32));
   if (!drawing) return nullptr;
 
   const uint8_t bgAlpha = uint8_t(OpacityToAlpha(chart.nBackgroundOpacity));
@@ -76,7 +77,7 @@ BitmapPtr RenderHistogram(const CHistogram& histogram, const HistogramChart& cha
       }
     }
   }
-  return BitmapPtr(FreeImage_Rescale(drawing.get(), int(m), int(h), FILTER_CATMULLROM));
+  return RescaleBitmap(drawing.get(), m, h, FILTER_CATMULLROM);
 }
 
 namespace ops {

@@ -147,14 +147,14 @@ HRESULT CPixavonImaging::Invert(const VARIANT& nChannel, const VARIANT& nLeft, c
 
 HRESULT CPixavonImaging::Tint(const VARIANT& nColor, const VARIANT& nLeft, const VARIANT& nTop,
                               const VARIANT& nWidth, const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
-  uint32_t color = conv::UColor(nColor, 0);
+  uint32_t color = uint32_t(conv::Color(nColor, 0));
   Region region = PX_REGION;
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Tint(e, color, region); });
 }
 
 HRESULT CPixavonImaging::ColorTone(const VARIANT& nColor, const VARIANT& nLeft, const VARIANT& nTop,
                                    const VARIANT& nWidth, const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
-  uint32_t color = conv::UColor(nColor, 0);
+  uint32_t color = uint32_t(conv::Color(nColor, 0));
   Region region = PX_REGION;
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::ColorTone(e, color, region); });
 }

@@ -28,14 +28,14 @@ PenArgs ToPen(const VARIANT& nPenColor, const VARIANT& nPenOpacity, const VARIAN
 }
 
 FillArgs ToFill(const VARIANT& nFillColor, const VARIANT& nFillOpacity) {
-  return FillArgs{conv::UColor(nFillColor, 0) & 0xFFFFFF, conv::Int(nFillOpacity, 100)};
+  return FillArgs{uint32_t(conv::Color(nFillColor, 0)) & 0xFFFFFF, conv::Int(nFillOpacity, 100)};
 }
 
 GradientArgs ToGradient(const VARIANT& nColorA, const VARIANT& nColorB, const VARIANT& nOpacityA,
                         const VARIANT& nOpacityB, const VARIANT& nGradient) {
   GradientArgs g;
-  g.nColorA = conv::UColor(nColorA, 0) & 0xFFFFFF;
-  g.nColorB = conv::UColor(nColorB, 0) & 0xFFFFFF;
+  g.nColorA = uint32_t(conv::Color(nColorA, 0)) & 0xFFFFFF;
+  g.nColorB = uint32_t(conv::Color(nColorB, 0)) & 0xFFFFFF;
   g.nOpacityA = conv::Int(nOpacityA, 100);
   g.nOpacityB = conv::Int(nOpacityB, 100);
   g.nGradient = conv::Lookup(nGradient, conv::kGradient, 0);
@@ -471,12 +471,12 @@ HRESULT CPixavonImaging::DrawFloodFill(unsigned int nLeft, unsigned int nTop, co
                                        const VARIANT& nTolerance, const VARIANT& nStopColor, const VARIANT& bDiagonal,
                                        VARIANT_BOOL* pReturn) {
   FloodFillArgs a;
-  a.nFillColor = conv::UColor(nFillColor, 0) & 0xFFFFFF;
+  a.nFillColor = uint32_t(conv::Color(nFillColor, 0)) & 0xFFFFFF;
   a.nFillOpacity = conv::Int(nFillOpacity, 100);
   a.bFillReplace = conv::Flag(bFillReplace, true);
   a.nMode = conv::Lookup(nFill, conv::kFill, kFloodOver);
   a.nTolerance = conv::UIntBounded(nTolerance, 0, std::nullopt, 255);
-  a.nStopColor = conv::UColor(nStopColor, 0) & 0xFFFFFF;
+  a.nStopColor = uint32_t(conv::Color(nStopColor, 0)) & 0xFFFFFF;
   a.bDiagonal = conv::Flag(bDiagonal, false);
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawFloodFill(e, nLeft, nTop, a); });
 }

@@ -14,8 +14,8 @@ HistogramChart ChartArgs(const VARIANT& nWidth, const VARIANT& nHeight, const VA
   HistogramChart c;
   c.nWidth = conv::UInt(nWidth, 256);
   c.nHeight = conv::UInt(nHeight, 100);
-  c.nBackgroundColor = conv::UColor(nBackgroundColor, 0);
-  c.nGraphColor = conv::UColor(nGraphColor, 0);
+  c.nBackgroundColor = uint32_t(conv::Color(nBackgroundColor, 0));
+  c.nGraphColor = uint32_t(conv::Color(nGraphColor, 0));
   c.nBackgroundOpacity = conv::Int(nBackgroundOpacity, 0);
   c.nGraphOpacity = conv::Int(nGraphOpacity, 100);
   c.nChannel = unsigned(conv::Lookup(nChannel, conv::kChannel, 7));

@@ -17,8 +17,13 @@ BitmapPtr AllocateLike(FIBITMAP* b) {
   return BitmapPtr(FreeImage_Allocate(int(FreeImage_GetWidth(b)), int(FreeImage_GetHeight(b)), int(FreeImage_GetBPP(b))));
 }
 
-bool PasteAt(CImagingEngine& e, FIBITMAP* canvas, const Region& r) {
-  return FreeImage_Paste(e.m_pImage.get(), canvas, int(r.nLeft), int(r.nTop), 256) != FALSE;
+// Puts the painted canvas into the working image: at the rectangle's corner
+// when the region is a copy, else over the whole image (a region starting
+// outside the image, or one that could not be copied, covers the whole image).
+bool PasteAt(CImagingEngine& e, FIBITMAP* canvas, const WorkingRegion& region) {
+  const int left = region.IsCopy() ? int(region.Bounds().nLeft) : 0;
+  const int top = region.IsCopy() ? int(region.Bounds().nTop) : 0;
+  return FreeImage_Paste(e.m_pImage.get(), canvas, left, top, 256) != FALSE;
 }
 
 }  // namespace
@@ -33,7 +38,7 @@ bool DrawBackground(CImagingEngine& e, int32_t nColor, int32_t nOpacity, int32_t
   if (!canvas) return false;
   if (!CImageFill(canvas.get(), int32_t(color), opacity).Fill()) return false;
   if (!CImageCompositor(canvas.get(), region.Image(), 0, 0, nOverlayOpacity).Blend()) return false;
-  return PasteAt(e, canvas.get(), region.Bounds());
+  return PasteAt(e, canvas.get(), region);
 }
 
 bool DrawCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, int32_t nColorDark, int32_t nOpacity,
@@ -66,7 +71,7 @@ bool DrawCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, in
   }
   // The image over the board; the member's result is the paste's.
   CImageCompositor(canvas.get(), region.Image(), 0, 0, nOverlayOpacity).Blend();
-  return PasteAt(e, canvas.get(), region.Bounds());
+  return PasteAt(e, canvas.get(), region);
 }
 
 bool DrawRectangleTransparent(CImagingEngine& e, uint32_t nLeft, uint32_t nTop, uint32_t nWidth, uint32_t nHeight,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/bitmaps.h"
 #include "geometry/fill_blend.h"
 
 namespace pixavon {
@@ -100,8 +101,8 @@ bool ResizeCanvas(BitmapPtr& bitmap, uint32_t newWidth, uint32_t newHeight, int3
   uint32_t cw = FreeImage_GetWidth(work.get()), ch = FreeImage_GetHeight(work.get());
   int32_t x = newWidth > w ? int32_t(AnchorOffset(newWidth, cw, CentredX(anchor), RightX(anchor))) : 0;
   int32_t y = newHeight > h ? int32_t(AnchorOffset(newHeight, ch, CentredY(anchor), BottomY(anchor))) : 0;
-  BitmapPtr canvas(stretchEdges ? FreeImage_Rescale(work.get(), int(newWidth), int(newHeight), FILTER_BOX)
-                                : FreeImage_Allocate(int(newWidth), int(newHeight), int(FreeImage_GetBPP(work.get()))));
+  BitmapPtr canvas(stretchEdges ? RescaleBitmap(work.get(), newWidth, newHeight, FILTER_BOX)
+                                : AllocateBitmap(newWidth, newHeight, FreeImage_GetBPP(work.get())));
   if (!canvas) return false;
   if (!stretchEdges) {
     uint32_t c = color < 0 || uint32_t(color) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(color);
@@ -126,7 +127,7 @@ bool PlaceOnBackground(BitmapPtr& bitmap, BitmapPtr image, uint32_t color, int32
     return true;
   }
   uint32_t w = FreeImage_GetWidth(image.get()), h = FreeImage_GetHeight(image.get());
-  BitmapPtr canvas(FreeImage_Allocate(int(w), int(h), 32));
+  BitmapPtr canvas(AllocateBitmap(w, h, 32));
   if (!canvas) return false;
   CImageFill(canvas.get(), int32_t(color), opacity).Fill();
   bool ok = CImageCompositor(canvas.get(), image.get(), 0, 0, 100).Blend();
@@ -158,7 +159,7 @@ bool ScaleBitmap(CImagingEngine& e, uint32_t width, uint32_t height, int32_t mod
   if (tw == 0 || th == 0 || (tw == W && th == H)) return false;
   // A working image never grows beyond 65536 on a side.
   if (tw > kMaxCanvasSide || th > kMaxCanvasSide) return false;
-  BitmapPtr scaled(FreeImage_Rescale(image, int(tw), int(th), FilterFromResample(resample)));
+  BitmapPtr scaled(RescaleBitmap(image, tw, th, FilterFromResample(resample)));
   if (!scaled) return false;
   e.m_pImage = std::move(scaled);
   return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/bitmaps.h"
+
 namespace pixavon {
 
 bool CImageFill::Fill(bool only32Bit) const {
@@ -80,11 +82,12 @@ bool CImageCompositor::Blend() {
   if (m_targetWidth || m_targetHeight) {
     if (cropLeft || cropTop || cropWidth || cropHeight) {
       uint32_t cw = cropWidth ? cropWidth : sw - cropLeft, ch = cropHeight ? cropHeight : sh - cropTop;
+      // Without the piece there is nothing right to draw: the whole source
+      // in its place would put the wrong pixels on the destination.
       BitmapPtr cropped(FreeImage_Copy(source, int(cropLeft), int(cropTop), int(cropLeft + cw), int(cropTop + ch)));
-      if (cropped) {
-        temp = std::move(cropped);
-        source = temp.get();
-      }
+      if (!cropped) return false;
+      temp = std::move(cropped);
+      source = temp.get();
       cropLeft = cropTop = cropWidth = cropHeight = 0;
     }
     uint32_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
@@ -106,7 +109,7 @@ bool CImageCompositor::Blend() {
       width = TW, height = TH;
     }
     if (width && height && (width != W || height != H)) {
-      BitmapPtr scaled(FreeImage_Rescale(source, int(width), int(height), m_filter));
+      BitmapPtr scaled(RescaleBitmap(source, width, height, m_filter));
       if (scaled) {
         temp = std::move(scaled);
         source = temp.get();

@@ -308,8 +308,9 @@ bool DrawText(CImagingEngine& e, const TextRequest& r) {
   const double shearY = double(std::clamp(r.nShearY, -100, 100)) / 100.0;
   if (r.gradient) {
     const TextGradient& g = *r.gradient;
-    j.gradientA = MakeArgb(ColorValue(g.nColorA), g.nOpacityA);
-    j.gradientB = MakeArgb(ColorValue(g.nColorB), g.nOpacityB);
+    // The gradient colours keep their low three bytes (-1, the default, is white).
+    j.gradientA = MakeArgb(uint32_t(g.nColorA), g.nOpacityA);
+    j.gradientB = MakeArgb(uint32_t(g.nColorB), g.nOpacityB);
     j.gradientMode = g.nGradient;
   }
   if (r.shadow) {

@@ -72,6 +72,13 @@ TEST(AdjustMembers, ConvertArgumentsAndCallTheOperation) {
   o.Put(0xFFFFFF);
   EXPECT_EQ(o.Call("Tint", {Variant("nonsense")}).u.boolVal, PX_VARIANT_TRUE);  // unreadable text: black
   EXPECT_EQ(o.At(0, 0), (Pixel{255, 255, 255, 255}));
+  // The colour conversion is signed: a VT_UI4 of 0xFFFFFFFF reads as
+  // -2147483648, whose colour bytes are 0 (black tint: a black pixel stays black).
+  o.Put(0x000000);
+  EXPECT_EQ(o.Call("Tint", {Variant::Typed(PX_VT_UI4, 0xFFFFFFFF)}).u.boolVal, PX_VARIANT_TRUE);
+  EXPECT_EQ(o.At(0, 0), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(o.Call("Tint", {Variant(int32_t(-1))}).u.boolVal, PX_VARIANT_TRUE);  // -1: white
+  EXPECT_EQ(o.At(0, 0), (Pixel{255, 255, 255, 255}));
 
   // The aggressive flag comes after the region.
   o.Put(0x804020);  // red 0x20 < 2 * green 0x40: corrected only when aggressive
@@ -131,6 +138,17 @@ TEST(HistogramMembers, ResultsAndCharts) {
             PX_VARIANT_TRUE);
   EXPECT_EQ(FreeImage_GetWidth(o->Engine()->m_pImage.get()), 8u);
 
+  // Chart colours through the signed colour conversion: -1 is white, a VT_UI4
+  // of 0xFFFFFFFF reads as -2147483648 (black); opaque background.
+  o.Put(0x0000FF, 24, 8, 5);
+  EXPECT_EQ(o.Call("SaveHistogramToImage", {M, M, Variant(int32_t(-1)), Variant::Typed(PX_VT_UI4, 0xFFFFFFFF),
+                                            Variant(int32_t(100))})
+                .u.boolVal,
+            PX_VARIANT_TRUE);
+  EXPECT_EQ(o.At(0, 0), (Pixel{255, 255, 255, 255}));  // background (bin 0 is empty)
+  EXPECT_EQ(o.At(85, 99), (Pixel{0, 0, 0, 255}));  // the RGB-average bar of pure red
+
+  o.Put(0x0000FF, 32, 8, 5);
   EXPECT_EQ(o.Call("SaveHistogramToImage", {}).u.boolVal, PX_VARIANT_TRUE);
   EXPECT_EQ(FreeImage_GetWidth(o->Engine()->m_pImage.get()), 256u);
   EXPECT_EQ(FreeImage_GetHeight(o->Engine()->m_pImage.get()), 100u);

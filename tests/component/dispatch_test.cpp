@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -143,6 +145,59 @@ TEST(Frame, NullResultPointers) {
   Variant len;
   ASSERT_EQ(o->get_StreamLength(&len), PX_S_OK);
   EXPECT_EQ(len.vt, PX_VT_UI4);
+  EXPECT_EQ(len.u.ulVal, 0u);
+}
+
+// The stream members and SaveToBase64 refuse a null result pointer without
+// doing anything; every other method still runs, and true is VARIANT_TRUE (-1).
+TEST(Frame, NullResultsOfStreamMembersAndLoads) {
+  Object o;
+  Variant m = Missing();
+  VARIANT_BOOL b = 0;
+  ASSERT_EQ(o->Create(6, 4, m, m, m, m, &b), PX_S_OK);
+  ASSERT_EQ(b, PX_VARIANT_TRUE);
+  Variant png;
+  ASSERT_EQ(o->SaveToStream(Variant(int32_t(3)), m, m, m, m, m, &png), PX_S_OK);
+  ASSERT_EQ(png.vt, PX_VT_ARRAY | PX_VT_UI1);
+  const uint32_t length = png.u.parray->rgsabound[0].cElements;
+  ASSERT_GT(length, 8u);
+  EXPECT_EQ(o->SaveToStream(m, m, m, m, m, m, nullptr), PX_E_POINTER);
+  EXPECT_EQ(o->Serialize(m, m, m, m, nullptr), PX_E_POINTER);
+  EXPECT_EQ(o->SaveToBase64(m, m, m, m, m, m, nullptr), PX_E_POINTER);
+  Variant len;
+  ASSERT_EQ(o->get_StreamLength(&len), PX_S_OK);
+  EXPECT_EQ(len.u.ulVal, length);  // the refused calls left it alone
+
+  Object other;
+  b = 0;
+  ASSERT_EQ(other->LoadFromStream(png, m, m, m, &b), PX_S_OK);
+  EXPECT_EQ(b, PX_VARIANT_TRUE);
+  // Loads with a null result pointer still load.
+  ASSERT_EQ(other->Reset(), PX_S_OK);
+  EXPECT_EQ(other->LoadFromStream(png, m, m, m, nullptr), PX_S_OK);
+  unsigned w = 0;
+  ASSERT_EQ(other->get_Width(&w), PX_S_OK);
+  EXPECT_EQ(w, 6u);
+  const std::string path = testing::TempDir() + "frame_null_result.png";
+  {
+    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(png.u.parray->pvData), length);
+  }
+  ASSERT_EQ(other->Reset(), PX_S_OK);
+  Bstr file(path.c_str());
+  EXPECT_EQ(other->LoadFromFile(file, m, m, m, nullptr), PX_S_OK);
+  ASSERT_EQ(other->get_Width(&w), PX_S_OK);
+  EXPECT_EQ(w, 6u);
+  std::remove(path.c_str());
+
+  // No image: S_OK, an empty array with lower bound 0, and StreamLength 0.
+  ASSERT_EQ(o->Reset(), PX_S_OK);
+  Variant none;
+  ASSERT_EQ(o->SaveToStream(m, m, m, m, m, m, &none), PX_S_OK);
+  ASSERT_EQ(none.vt, PX_VT_ARRAY | PX_VT_UI1);
+  ASSERT_NE(none.u.parray, nullptr);
+  EXPECT_EQ(none.u.parray->rgsabound[0].cElements, 0u);
+  EXPECT_EQ(none.u.parray->rgsabound[0].lLbound, 0);
+  ASSERT_EQ(o->get_StreamLength(&len), PX_S_OK);
   EXPECT_EQ(len.u.ulVal, 0u);
 }
 

@@ -29,6 +29,15 @@ TEST_F(Backgrounds, BackgroundBehindATransparentImage) {
   Load(6, 6, 24, 0x000000);
   ASSERT_TRUE(ops::DrawBackground(e, 0xFF0000, 100, 0, Region{2, 1, 3, 2}));
   ExpectExactly([](unsigned x, unsigned y) { return x >= 2 && x < 5 && y >= 1 && y < 3; }, kBluePx, kBlack);
+  // A region starting at or beyond the right or bottom edge covers the whole image.
+  for (Region outside : {Region{6, 0, 2, 2}, Region{1, 6, 0, 0}, Region{0xFFFFFFFBu, 2, 1, 1}}) {
+    Load(6, 6, 24, 0x000000);
+    ASSERT_TRUE(ops::DrawBackground(e, 0xFF0000, 100, 0, outside));
+    ExpectExactly([](unsigned, unsigned) { return true; }, kBluePx, kBlack);
+    Load(6, 6, 24, 0x000000);
+    ASSERT_TRUE(ops::DrawCheckerboard(e, 3, 0xFF0000, 0x0000FF, 100, 0, outside));
+    ExpectExactly([](unsigned x, unsigned y) { return (x / 3 + y / 3) % 2 == 0; }, kBluePx, kRedPx);
+  }
   e.m_pImage.reset();
   EXPECT_FALSE(ops::DrawBackground(e, -1, -1, 100, Region{}));
 }

@@ -104,6 +104,19 @@ TEST(DrawMembers, ArgumentConversions) {
   EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kBluePx);
   o->DrawRectangleFilled(2, 2, 2, 2, m, m, &b);
   EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 3, 3), kBlack);
+  // Fill colours go through the signed colour conversion: -1 keeps its low 24
+  // bits (white); a VT_UI4 of 0xFFFFFFFF is beyond the signed range, reads as
+  // -2147483648 and leaves black.
+  o->DrawRectangleFilled(0, 0, 2, 2, Variant(int32_t(-1)), m, &b);
+  EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kWhite);
+  o->DrawRectangleFilled(0, 0, 2, 2, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), m, &b);
+  EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kBlack);
+  o->DrawRectangleGradient(0, 0, 2, 2, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), Variant::Typed(PX_VT_UI4, 0x80000000),
+                           m, m, m, &b);
+  EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kBlack);
+  o.Load(4, 1);
+  o->DrawFloodFill(0, 0, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), m, m, m, m, m, m, &b);
+  EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 3, 0), kBlack);
   // Flood fill: a negative tolerance counts as 255.
   o.Load(4, 1);
   SetPixel(o.Engine().m_pImage.get(), 2, 0, kBlack);

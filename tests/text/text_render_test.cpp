@@ -346,6 +346,13 @@ TEST_F(TextTest, GradientRunsFromColourAToColourB) {
     EXPECT_GT(right.b, 200) << pathMode;
     EXPECT_LT(right.r, 60) << pathMode;
   }
+  // A gradient colour above 0xFFFFFF keeps its low three bytes: 0x010000FF is red, not white.
+  Load(400, 80);
+  TextRequest r = Req(u"MMMMMM", 10, 10);
+  r.gradient = TextGradient{0x010000FF, 100, 0x010000FF, 100, 0};
+  ASSERT_TRUE(ops::DrawText(e, r));
+  EXPECT_GT(InkOf(Pixel{0, 0, 255, 255}).count, 100u);
+  EXPECT_EQ(InkBox().count, InkOf(Pixel{0, 0, 255, 255}).count);
 }
 
 // --- Border ---

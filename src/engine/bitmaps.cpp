@@ -1,0 +1,34 @@
+#include "engine/bitmaps.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/memory.h"
+
+namespace pixavon {
+
+namespace {
+
+uint64_t PitchOf(uint64_t width, unsigned bpp) { return ((width * bpp + 31) / 32) * 4; }
+
+}  // namespace
+
+BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp) {
+  if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
+  if (!MemoryCanHoldBitmap(width, height, bpp)) return nullptr;
+  return BitmapPtr(FreeImage_Allocate(int(width), int(height), int(bpp)));
+}
+
+BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter) {
+  if (!source || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
+  // FreeImage filters in two passes through an intermediate image that has
+  // the new size in one direction and the old size in the other.
+  const unsigned bpp = FreeImage_GetBPP(source);
+  const uint64_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
+  const uint64_t result = PitchOf(width, bpp) * height;
+  const uint64_t between = std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
+  if (!MemoryCanHold(result + between)) return nullptr;
+  return BitmapPtr(FreeImage_Rescale(source, int(width), int(height), filter));
+}
+
+}  // namespace pixavon

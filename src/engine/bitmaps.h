@@ -1,0 +1,23 @@
+// Allocation and rescaling of bitmaps whose size a caller chooses.
+//
+// Both ask the memory check of platform/memory.h first: a size the machine
+// cannot hold gives null (and the member false) instead of an allocation
+// whose pages would get the process killed when touched.
+#pragma once
+
+#include <FreeImage.h>
+
+#include "engine/engine.h"
+
+namespace pixavon {
+
+// FreeImage_Allocate (all bytes zero); null when the size is 0, above what
+// FreeImage takes, or more than the memory available.
+BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp);
+
+// FreeImage_Rescale of `source` to width x height with `filter`; null when
+// the result and the rescaler's intermediate image do not fit in the memory
+// available, or when FreeImage fails.
+BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter);
+
+}  // namespace pixavon

@@ -1,0 +1,35 @@
+// The memory check that guards images of a size the caller chooses.
+#include "platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/bitmaps.h"
+
+namespace pixavon {
+namespace {
+
+TEST(MemoryCheck, SmallBlocksPassAndImpossibleOnesFail) {
+  EXPECT_TRUE(MemoryCanHold(0));
+  EXPECT_TRUE(MemoryCanHold(255ull << 20));
+  EXPECT_FALSE(MemoryCanHold(1ull << 62));
+  EXPECT_TRUE(MemoryCanHoldBitmap(4000, 3000, 32));
+  // 2^32 x 2^31 pixels is beyond any machine; sides above 2^32 are refused outright.
+  EXPECT_FALSE(MemoryCanHoldBitmap(1ull << 32, 1ull << 31, 8));
+  EXPECT_FALSE(MemoryCanHoldBitmap((1ull << 32) + 1, 1, 8));
+}
+
+TEST(MemoryCheck, AllocateAndRescaleRefuseWhatCannotBeHeld) {
+  BitmapPtr small = AllocateBitmap(3, 2, 24);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(FreeImage_GetWidth(small.get()), 3u);
+  EXPECT_EQ(FreeImage_GetLine(small.get()), 9u);
+  EXPECT_FALSE(AllocateBitmap(0, 2, 24));
+  EXPECT_FALSE(AllocateBitmap(2147483647, 2147483647, 32));
+  EXPECT_FALSE(RescaleBitmap(small.get(), 2147483647, 2147483647, FILTER_BOX));
+  BitmapPtr big = RescaleBitmap(small.get(), 30, 20, FILTER_BOX);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(FreeImage_GetHeight(big.get()), 20u);
+}
+
+}  // namespace
+}  // namespace pixavon
