@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/formats.h"
+#include "engine/load.h"
 #include "platform/http.h"
 #include "platform/text.h"
 
@@ -36,6 +40,34 @@ int InfoLoadFlags(int nFormat) {
   if (nFormat == ops::kFormatJPEG) return JPEG_ACCURATE | JPEG_CMYK;
   if (nFormat == ops::kFormatTIFF) return TIFF_CMYK;
   return 0;
+}
+
+// The decoder's input check of the load routine, over the file or the
+// downloaded bytes.
+bool InputIntact(FREE_IMAGE_FORMAT fif, const std::string& file, const std::vector<uint8_t>& body) {
+  if (file.empty()) {
+    return DecoderInputIntact(
+        fif,
+        [&](uint64_t offset, uint8_t* buffer, size_t n) {
+          if (offset > body.size() || n > body.size() - offset) return false;
+          std::memcpy(buffer, body.data() + offset, n);
+          return true;
+        },
+        body.size());
+  }
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  struct stat st;
+  const uint64_t size = ::fstat(::fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
+  const bool ok = DecoderInputIntact(
+      fif,
+      [&](uint64_t offset, uint8_t* buffer, size_t n) {
+        if (offset > uint64_t(LONG_MAX) || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
+        return std::fread(buffer, 1, n, f) == n;
+      },
+      size);
+  std::fclose(f);
+  return ok;
 }
 
 }  // namespace
@@ -77,6 +109,7 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
 
   FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
   int flags = InfoLoadFlags(format);
+  if (!InputIntact(fif, file, body)) return false;
   BitmapPtr image;
   if (memory.p) {
     FreeImage_SeekMemory(memory.p, 0, SEEK_SET);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,6 +145,25 @@ class InputSource {
     }
     FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
     return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
+  }
+
+  // Exactly `n` bytes at `offset`.
+  bool Read(uint64_t offset, uint8_t* buffer, size_t n) {
+    if (m_file) {
+      if (offset > uint64_t(LONG_MAX) || std::fseek(m_file, long(offset), SEEK_SET) != 0) return false;
+      return std::fread(buffer, 1, n, m_file) == n;
+    }
+    if (offset > m_size || n > m_size - offset) return false;
+    std::memcpy(buffer, m_data + offset, n);
+    return true;
+  }
+
+  uint64_t Size() {
+    if (m_file) {
+      struct stat st;
+      return ::fstat(::fileno(m_file), &st) == 0 ? uint64_t(st.st_size) : 0;
+    }
+    return m_size;
   }
 
   // Up to `max` bytes from the start of the source.
@@ -303,6 +323,9 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     flags = ICO_MAKEALPHA;
 
   if (!in.HeaderWithinLimit(fif, flags)) return false;
+  if (!DecoderInputIntact(
+          fif, [&](uint64_t offset, uint8_t* buffer, size_t n) { return in.Read(offset, buffer, n); }, in.Size()))
+    return false;
   BitmapPtr image = in.Load(fif, flags);
   if (!image || !SideFits(image.get())) return false;
 
@@ -420,6 +443,116 @@ bool LoadIntoEngine(CImagingEngine& e, const LoadSource& source, uint32_t nPage,
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t BE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t BE32(const uint8_t* p) { return BE16(p) << 16 | BE16(p + 2); }
+uint32_t LE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// One run-length (PackBits) row of `packed` bytes must give exactly `rowBytes`.
+bool PackBitsRowFits(const uint8_t* packed, size_t n, uint64_t rowBytes) {
+  uint64_t out = 0;
+  size_t i = 0;
+  while (i < n) {
+    const int8_t head = int8_t(packed[i++]);
+    if (head >= 0) {
+      const size_t literal = size_t(head) + 1;
+      if (n - i < literal) return false;
+      i += literal;
+      out += literal;
+    } else if (head != -128) {
+      if (i >= n) return false;
+      ++i;
+      out += uint64_t(1 - head);
+    }
+    if (out > rowBytes) return false;
+  }
+  return out == rowBytes;
+}
+
+bool PsdIntact(const SourceReader& read, uint64_t size) {
+  uint8_t h[26];
+  if (!read(0, h, sizeof h) || std::memcmp(h, "8BPS", 4) != 0) return false;
+  const uint32_t version = BE16(h + 4);
+  if (version != 1 && version != 2) return false;
+  const uint64_t channels = BE16(h + 12), rows = BE32(h + 14), cols = BE32(h + 18), depth = BE16(h + 22);
+  if (channels == 0 || rows == 0 || cols == 0 || depth == 0) return false;
+  // Colour mode data, image resources, layer and mask information.
+  uint64_t at = 26;
+  uint8_t len[8];
+  for (int section = 0; section < 3; ++section) {
+    const bool wide = section == 2 && version == 2;
+    if (!read(at, len, wide ? 8 : 4)) return false;
+    const uint64_t n = wide ? uint64_t(BE32(len)) << 32 | BE32(len + 4) : BE32(len);
+    at += (wide ? 8 : 4);
+    if (n > size - std::min(size, at)) return false;
+    at += n;
+  }
+  uint8_t c[2];
+  if (!read(at, c, 2)) return false;
+  at += 2;
+  const uint64_t rowBytes = (cols * depth + 7) / 8, lines = channels * rows;
+  const uint64_t left = size - std::min(size, at);
+  switch (BE16(c)) {
+    case 0:  // raw rows
+      return rowBytes <= left && lines <= left / rowBytes;
+    case 1: {  // a table of packed row lengths, then the packed rows
+      const uint64_t entry = version == 2 ? 4 : 2;
+      if (lines > left / entry) return false;
+      uint64_t data = at + lines * entry;
+      std::vector<uint8_t> table(size_t(lines * entry)), row;
+      if (!read(at, table.data(), table.size())) return false;
+      for (uint64_t i = 0; i < lines; ++i) {
+        const uint8_t* e = &table[size_t(i * entry)];
+        const uint64_t n = entry == 4 ? BE32(e) : BE16(e);
+        if (n > size - std::min(size, data)) return false;
+        row.resize(size_t(n));
+        if (n && !read(data, row.data(), row.size())) return false;
+        if (!PackBitsRowFits(row.data(), row.size(), rowBytes)) return false;
+        data += n;
+      }
+      return true;
+    }
+    default:  // compressions FreeImage refuses by itself
+      return true;
+  }
+}
+
+bool IcoIntact(const SourceReader& read, uint64_t size) {
+  uint8_t h[6];
+  if (!read(0, h, sizeof h)) return false;
+  const uint32_t count = LE16(h + 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t d[16];
+    if (!read(6 + 16 * uint64_t(i), d, sizeof d)) return false;
+    const uint64_t bytes = ReadLE32(d + 8), offset = ReadLE32(d + 12);
+    if (offset >= size || bytes > size - offset) return false;
+    uint8_t b[40];
+    if (bytes < 8 || !read(offset, b, 8)) return false;
+    if (std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) continue;  // decoded by the PNG reader
+    if (bytes < sizeof b || !read(offset, b, sizeof b)) return false;
+    const uint32_t headerSize = ReadLE32(b), bpp = LE16(b + 14), colours = ReadLE32(b + 32);
+    const int32_t width = int32_t(ReadLE32(b + 4)), height = int32_t(ReadLE32(b + 8));
+    if (headerSize < 40 || width <= 0 || height <= 0) return false;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    if (bpp <= 8 && colours > (1u << bpp)) return false;
+    // The colour rows and the mask rows of the upper half of the height.
+    const uint64_t w = uint64_t(width), rowsHigh = uint64_t(height) / 2 ? uint64_t(height) / 2 : 1;
+    const uint64_t palette = bpp <= 8 ? uint64_t(colours ? colours : 1u << bpp) * 4 : 0;
+    const uint64_t xorBytes = (w * bpp + 31) / 32 * 4 * rowsHigh;
+    if (40 + palette + xorBytes > bytes) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {
+  if (fif == FIF_PSD) return PsdIntact(read, size);
+  if (fif == FIF_ICO) return IcoIntact(read, size);
+  return true;
+}
 
 bool RunLoad(const LoadRequest& request, LoadResult& out) {
   out = LoadResult();

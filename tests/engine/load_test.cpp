@@ -17,6 +17,7 @@
 
 #include "engine/base64.h"
 #include "engine/formats.h"
+#include "engine/image_info.h"
 #include "engine/properties.h"
 #include "platform/text.h"
 #include "support/jpeg_fixture.h"
@@ -671,6 +672,79 @@ TEST_F(LoadTest, SidesAboveTheLimitAreRefused) {
   ASSERT_TRUE(Save(edge.get(), FIF_PNG, dir.File("edge.png")));
   EXPECT_TRUE(LoadFile(e, dir.File("edge.png")));
   EXPECT_EQ(ops::Width(e), 65536u);
+}
+
+// A 2 x 1 RGB Photoshop file whose rows are run-length packed: each channel
+// row is the literal run {1, v, v}.
+Bytes SmallPsd() {
+  Bytes b(26, 0);
+  std::memcpy(b.data(), "8BPS", 4);
+  PutBE16(b, 4, 1);
+  PutBE16(b, 12, 3);  // channels
+  PutBE32(b, 14, 1);  // rows
+  PutBE32(b, 18, 2);  // columns
+  PutBE16(b, 22, 8);  // depth
+  PutBE16(b, 24, 3);  // RGB
+  b.resize(b.size() + 12, 0);       // colour mode, resources, layers: empty
+  b.insert(b.end(), {0, 1});        // run-length packed
+  b.insert(b.end(), {0, 3, 0, 3, 0, 3});
+  b.insert(b.end(), {1, 200, 200, 1, 100, 100, 1, 50, 50});
+  return b;
+}
+
+// A one-entry icon of a 2 x 2 bitmap at `bpp` bits with its mask.
+Bytes SmallIcon(uint16_t bpp) {
+  const uint32_t palette = bpp <= 8 ? (1u << bpp) * 4 : 0, bytes = 40 + palette + 8 * 2 + 4 * 2;
+  Bytes b(6 + 16 + bytes, 0);
+  PutLE16(b, 2, 1);
+  PutLE16(b, 4, 1);
+  b[6] = 2;
+  b[7] = 2;
+  PutLE16(b, 6 + 6, bpp);
+  PutLE32(b, 6 + 8, bytes);
+  PutLE32(b, 6 + 12, 22);
+  PutLE32(b, 22, 40);
+  PutLE32(b, 22 + 4, 2);
+  PutLE32(b, 22 + 8, 4);
+  PutLE16(b, 22 + 12, 1);
+  PutLE16(b, 22 + 14, bpp);
+  return b;
+}
+
+TEST_F(LoadTest, BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding) {
+  // The whole files load.
+  const Bytes psd = SmallPsd();
+  ASSERT_TRUE(ops::LoadFromStream(e, psd.data(), psd.size(), 0, false, false));
+  EXPECT_EQ(ops::Width(e), 2u);
+  EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 1, 0), (Pixel{50, 100, 200, 255}));
+  const Bytes ico = SmallIcon(24);
+  ASSERT_TRUE(ops::LoadFromStream(e, ico.data(), ico.size(), 0, false, false));
+  EXPECT_EQ(ops::Width(e), 2u);
+
+  // A row whose run gives 17 bytes for a 2-byte scan line, a file cut inside
+  // the row-length table or the rows, an icon of 33 bits per pixel or cut
+  // inside its pixels: FreeImage would write past its buffers.
+  Bytes overrun = psd;
+  overrun[overrun.size() - 3] = 0xF0;
+  Bytes shortIcon = ico;
+  shortIcon.resize(ico.size() - 20);
+  Bytes deepIcon = SmallIcon(24);
+  PutLE16(deepIcon, 22 + 14, 33);
+  const std::vector<std::pair<std::string, Bytes>> broken = {
+      {"overrun.psd", overrun},
+      {"cut-table.psd", Bytes(psd.begin(), psd.begin() + 42)},
+      {"cut-rows.psd", Bytes(psd.begin(), psd.end() - 2)},
+      {"deep.ico", deepIcon},
+      {"short.ico", shortIcon},
+  };
+  for (const auto& [name, data] : broken) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(ops::LoadFromStream(e, data.data(), data.size(), 0, false, false));
+    ASSERT_TRUE(WriteBytes(dir.File(name), data));
+    EXPECT_FALSE(LoadFile(e, dir.File(name)));
+    EXPECT_FALSE(ops::IsLoaded(e));
+    EXPECT_FALSE(ops::GetInfoFromFile(e, ToUtf16(dir.File(name)), false));
+  }
 }
 
 // --- Failures ---
