@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/load.h"
 #include "engine/save.h"
@@ -64,7 +65,7 @@ bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t
       const uint32_t w = std::min(t.nWidth, kMaxCanvasSide), h = std::min(t.nHeight, kMaxCanvasSide);
       if (w == 0 || h == 0) return false;
       if (w == FreeImage_GetWidth(image.get()) && h == FreeImage_GetHeight(image.get())) return false;
-      BitmapPtr scaled(FreeImage_Rescale(image.get(), int(w), int(h), FILTER_CATMULLROM));
+      BitmapPtr scaled(RescaleBitmap(image.get(), w, h, FILTER_CATMULLROM));
       if (!scaled) return false;
       image = std::move(scaled);
       return true;

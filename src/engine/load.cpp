@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base64.h"
+#include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
 #include "geometry/fill_blend.h"
@@ -641,7 +642,7 @@ bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTranspar
   e.ResetState();
   if (nWidth < 1 || nWidth > kMaxImageSide || nHeight < 1 || nHeight > kMaxImageSide) return false;
   EnsureFreeImage();
-  BitmapPtr image(FreeImage_Allocate(int(nWidth), int(nHeight), bTransparency ? 32 : 24));
+  BitmapPtr image(AllocateBitmap(nWidth, nHeight, bTransparency ? 32 : 24));
   if (!image) return false;
   if (!CImageFill(image.get(), int32_t(color), opacity).Fill()) return false;
   e.m_pImage = std::move(image);

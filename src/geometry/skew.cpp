@@ -8,6 +8,7 @@
 #include "engine/properties.h"
 #include "geometry/canvas.h"
 #include "geometry/fill_blend.h"
+#include "platform/memory.h"
 
 namespace pixavon {
 
@@ -103,6 +104,10 @@ bool CImageSkew::Apply() {
   for (int k = 0; k < 4; ++k) px[k] -= minX, py[k] -= minY;
   const int64_t outW = *std::max_element(px, px + 4), outH = *std::max_element(py, py + 4);
   if (outW <= 0 || outH <= 0) return false;
+  // The output, its four per-pixel sums and the corner grid must fit in memory.
+  const uint64_t work = uint64_t(outW) * uint64_t(outH) * (4 * sizeof(double) + 4) +
+                        uint64_t(W + 1) * uint64_t(H + 1) * 2 * sizeof(double);
+  if (uint64_t(outW) > (1ull << 31) || uint64_t(outH) > (1ull << 31) || !MemoryCanHold(work)) return false;
 
   // 4. Where every source pixel corner lands (computed before anything is
   // allocated for the output, so a degenerate mapping fails early).
