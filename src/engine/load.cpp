@@ -323,10 +323,12 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   else if (fif == FIF_ICO)
     flags = ICO_MAKEALPHA;
 
-  if (!in.HeaderWithinLimit(fif, flags)) return false;
+  // The integrity check comes before FreeImage reads anything, the header
+  // included (its header-only read parses the metadata too).
   if (!DecoderInputIntact(
           fif, [&](uint64_t offset, uint8_t* buffer, size_t n) { return in.Read(offset, buffer, n); }, in.Size()))
     return false;
+  if (!in.HeaderWithinLimit(fif, flags)) return false;
   BitmapPtr image = in.Load(fif, flags);
   if (!image || !SideFits(image.get())) return false;
 
@@ -549,9 +551,71 @@ bool IcoIntact(const SourceReader& read, uint64_t size) {
 
 }  // namespace
 
+// The TIFF structure of an Exif block: every directory's entry table (the
+// first directory, the thumbnail's, and the Exif, GPS and interoperability
+// directories they point to) must lie inside the block. FreeImage's Exif
+// reader takes a directory's entry count as given and reads past the block.
+bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
+  if (n < 8) return false;
+  const bool little = t[0] == 'I' && t[1] == 'I';
+  if (!little && !(t[0] == 'M' && t[1] == 'M')) return false;
+  auto u16 = [&](size_t at) { return little ? LE16(t + at) : BE16(t + at); };
+  auto u32 = [&](size_t at) { return little ? (LE16(t + at) | LE16(t + at + 2) << 16) : BE32(t + at); };
+  std::vector<uint64_t> pending{u32(4)}, seen;
+  while (!pending.empty()) {
+    const uint64_t at = pending.back();
+    pending.pop_back();
+    if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+    if (seen.size() >= 16) return false;  // more directories than an Exif block has
+    seen.push_back(at);
+    if (at + 2 > n) return false;
+    const uint64_t count = u16(size_t(at));
+    const uint64_t end = at + 2 + 12 * count;
+    if (end > n) return false;
+    for (uint64_t k = 0; k < count; ++k) {
+      const size_t entry = size_t(at + 2 + 12 * k);
+      const uint32_t tag = u16(entry);
+      // Exif, GPS and interoperability directories.
+      if (tag == 0x8769 || tag == 0x8825 || tag == 0xA005) pending.push_back(u32(entry + 8));
+    }
+    // The next directory (the thumbnail's), when its pointer is there.
+    if (at == u32(4) && end + 4 <= n) pending.push_back(u32(size_t(end)));
+  }
+  return true;
+}
+
+// The Exif blocks (APP1 "Exif\0\0") of a JPEG file, up to its image data.
+bool JpegExifIntact(const SourceReader& read, uint64_t size) {
+  uint8_t m[4];
+  if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge
+  uint64_t at = 2;
+  std::vector<uint8_t> segment;
+  while (at + 4 <= size && read(at, m, 4)) {
+    if (m[0] != 0xFF) return true;  // the decoder deals with a broken marker sequence
+    const uint8_t marker = m[1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return true;  // image data: no metadata after it is read
+    const uint32_t length = BE16(m + 2);
+    if (length < 2) return true;
+    if (marker == 0xE1 && length >= 8) {
+      segment.resize(length - 2);
+      if (!read(at + 4, segment.data(), segment.size())) return true;  // cut short: nothing to read past
+      if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
+          !ExifDirectoriesFit(segment.data() + 6, segment.size() - 6))
+        return false;
+    }
+    at += 2 + length;
+  }
+  return true;
+}
+
 bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {
   if (fif == FIF_PSD) return PsdIntact(read, size);
   if (fif == FIF_ICO) return IcoIntact(read, size);
+  if (fif == FIF_JPEG) return JpegExifIntact(read, size);
   return true;
 }
 

@@ -106,8 +106,10 @@ using SourceReader = std::function<bool(uint64_t offset, uint8_t* buffer, size_t
 // not hold or that cannot be decoded into the rows it declares (a truncated
 // file, a run-length row that overruns its scan line, an icon bitmap of an
 // impossible depth): FreeImage's decoders for these two formats trust those
-// fields and write past their buffers. Every other format, and a file of
-// these formats that is whole, gives true.
+// fields and write past their buffers. Likewise false for a JPEG file whose
+// Exif block declares a directory larger than the block (FreeImage's Exif
+// reader reads past it). Every other format, and a file of these formats
+// that is whole, gives true.
 bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size);
 
 BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter = false);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base64.h"
+#include "engine/exif.h"
 #include "engine/formats.h"
 #include "engine/image_info.h"
 #include "engine/properties.h"
@@ -730,7 +731,17 @@ TEST_F(LoadTest, BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding) {
   shortIcon.resize(ico.size() - 20);
   Bytes deepIcon = SmallIcon(24);
   PutLE16(deepIcon, 22 + 14, 33);
+  // A JPEG whose first Exif directory claims 6922 entries in a block of a
+  // few dozen bytes: FreeImage's Exif reader would read past the block.
+  const Bytes exifJpeg = test::InsertSegment(test::MakeJpeg(16, 16, TJSAMP_444),
+                                             test::BuildExifSegment({test::ExifAscii(0x010F, "Maker")}, {}));
+  ASSERT_TRUE(ops::LoadFromStream(e, exifJpeg.data(), exifJpeg.size(), 0, false, false));
+  EXPECT_EQ(std::u16string(ops::GetExif(e, u"Make")), u"Maker");
+  Bytes manyEntries = exifJpeg;
+  ASSERT_EQ(manyEntries[20], 1);  // SOI, APP1 header, "Exif\0\0", TIFF header: the count of IFD0
+  manyEntries[21] = 0x1B;
   const std::vector<std::pair<std::string, Bytes>> broken = {
+      {"entries.jpg", manyEntries},
       {"overrun.psd", overrun},
       {"cut-table.psd", Bytes(psd.begin(), psd.begin() + 42)},
       {"cut-rows.psd", Bytes(psd.begin(), psd.end() - 2)},

@@ -83,10 +83,10 @@ TEST(CaptchaPhrase, LengthFromTheArgument) {
   EXPECT_EQ(r.vt, PX_VT_BSTR);
   EXPECT_EQ(r.Text().size(), 5u);
   ASSERT_EQ(CPixavonImaging::GetIDsOfNames(u"CaptchaCreate", &id), PX_S_OK);
-  Variant phrase("xyz");
-  ASSERT_EQ(o->Invoke(id, DISPATCH_METHOD, &phrase, 1, nullptr, 0, &r), PX_S_OK);
-  EXPECT_EQ(r.vt, PX_VT_BOOL);
-  EXPECT_EQ(r.u.boolVal, PX_VARIANT_TRUE);
+  Variant phrase("xyz"), created;  // a fresh result: Invoke does not clear one
+  ASSERT_EQ(o->Invoke(id, DISPATCH_METHOD, &phrase, 1, nullptr, 0, &created), PX_S_OK);
+  EXPECT_EQ(created.vt, PX_VT_BOOL);
+  EXPECT_EQ(created.u.boolVal, PX_VARIANT_TRUE);
   EXPECT_EQ(FreeImage_GetWidth(o.Engine().m_pImage.get()), 92u);
 }
 
