@@ -11,6 +11,7 @@
 
 #include "engine/formats.h"
 #include "engine/load.h"
+#include "platform/files.h"
 #include "platform/http.h"
 #include "platform/text.h"
 
@@ -42,32 +43,17 @@ int InfoLoadFlags(int nFormat) {
   return 0;
 }
 
-// The decoder's input check of the load routine, over the file or the
+// The decoder's input check of the load routine, over the file's or the
 // downloaded bytes.
-bool InputIntact(FREE_IMAGE_FORMAT fif, const std::string& file, const std::vector<uint8_t>& body) {
-  if (file.empty()) {
-    return DecoderInputIntact(
-        fif,
-        [&](uint64_t offset, uint8_t* buffer, size_t n) {
-          if (offset > body.size() || n > body.size() - offset) return false;
-          std::memcpy(buffer, body.data() + offset, n);
-          return true;
-        },
-        body.size());
-  }
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  struct stat st;
-  const uint64_t size = ::fstat(::fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
-  const bool ok = DecoderInputIntact(
+bool InputIntact(FREE_IMAGE_FORMAT fif, const std::vector<uint8_t>& body) {
+  return DecoderInputIntact(
       fif,
       [&](uint64_t offset, uint8_t* buffer, size_t n) {
-        if (offset > uint64_t(LONG_MAX) || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
-        return std::fread(buffer, 1, n, f) == n;
+        if (offset > body.size() || n > body.size() - offset) return false;
+        std::memcpy(buffer, body.data() + offset, n);
+        return true;
       },
-      size);
-  std::fclose(f);
-  return ok;
+      body.size());
 }
 
 }  // namespace
@@ -86,8 +72,11 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   if (path.empty() && url.empty()) return false;
   EnsureFreeImage();
 
-  // The source: a path, or the downloaded bytes in a memory stream (which
-  // must outlive every FreeImage call that reads it).
+  // The source: the bytes of a regular file (a pipe or a device could block
+  // the call or feed it without end) or the downloaded bytes, in a memory
+  // stream that outlives every FreeImage call reading it. FreeImage reads
+  // from memory: some decoders seek and read again for every pixel of a
+  // damaged file, which through a file handle is a storm of system calls.
   std::string file;
   std::vector<uint8_t> body;
   MemoryStream memory;
@@ -95,28 +84,19 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   if (!path.empty()) {
     format = ops::DetectFileFormat(path);  // 0 for a path with an embedded null
     file = ToUtf8(path);
-    // FreeImage opens the path itself: only a regular file, so that a pipe
-    // or a device can neither block the call nor feed it without end.
-    struct stat st;
-    if (format != ops::kFormatUnknown && (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
-      format = ops::kFormatUnknown;
-  } else if (DownloadURL(url, body) && body.size() <= UINT32_MAX) {
-    memory.p = FreeImage_OpenMemory(body.data(), DWORD(body.size()));
-    if (memory.p) format = ops::DetectMemoryFormat(body.data(), body.size());
+    if (format != ops::kFormatUnknown && !ReadRegularFile(file, body)) format = ops::kFormatUnknown;
+  } else if (DownloadURL(url, body)) {
+    format = ops::DetectMemoryFormat(body.data(), body.size());
   }
-  if (format == ops::kFormatUnknown) return false;
+  if (format == ops::kFormatUnknown || body.empty() || body.size() > UINT32_MAX) return false;
   if (bWebFilter && !ops::IsWebFormat(format)) return false;
+  memory.p = FreeImage_OpenMemory(body.data(), DWORD(body.size()));
+  if (!memory.p) return false;
 
   FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
   int flags = InfoLoadFlags(format);
-  if (!InputIntact(fif, file, body)) return false;
-  BitmapPtr image;
-  if (memory.p) {
-    FreeImage_SeekMemory(memory.p, 0, SEEK_SET);
-    image.reset(FreeImage_LoadFromMemory(fif, memory.p, flags));
-  } else {
-    image.reset(FreeImage_Load(fif, file.c_str(), flags));
-  }
+  if (!InputIntact(fif, body)) return false;
+  BitmapPtr image(FreeImage_LoadFromMemory(fif, memory.p, flags));
   if (!image) return false;
 
   m_nFormat = format;
@@ -131,12 +111,8 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   // Frames of icons and GIFs: a source that does not open counts as one frame.
   if (format == ops::kFormatIcon || format == ops::kFormatGIF) {
     MultiPage multi;
-    if (memory.p) {
-      FreeImage_SeekMemory(memory.p, 0, SEEK_SET);
-      multi.p = FreeImage_LoadMultiBitmapFromMemory(fif, memory.p, 0);
-    } else {
-      multi.p = FreeImage_OpenMultiBitmap(fif, file.c_str(), FALSE, TRUE, TRUE, 0);
-    }
+    FreeImage_SeekMemory(memory.p, 0, SEEK_SET);
+    multi.p = FreeImage_LoadMultiBitmapFromMemory(fif, memory.p, 0);
     if (multi.p) {
       int pages = FreeImage_GetPageCount(multi.p);
       if (pages > 0) m_nFrames = uint32_t(pages);

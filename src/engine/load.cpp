@@ -16,32 +16,13 @@
 #include "engine/formats.h"
 #include "engine/properties.h"
 #include "geometry/fill_blend.h"
+#include "platform/files.h"
 #include "platform/http.h"
 #include "platform/text.h"
 
 namespace pixavon {
 
 namespace {
-
-// --- FreeImage access to an open regular file ---
-
-unsigned DLL_CALLCONV FileRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-  return unsigned(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
-}
-unsigned DLL_CALLCONV FileWriteNothing(void*, unsigned, unsigned, fi_handle) { return 0; }
-int DLL_CALLCONV FileSeek(fi_handle handle, long offset, int origin) {
-  return std::fseek(static_cast<FILE*>(handle), offset, origin);
-}
-long DLL_CALLCONV FileTell(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
-
-FreeImageIO FileIO() {
-  FreeImageIO io;
-  io.read_proc = FileRead;
-  io.write_proc = FileWriteNothing;
-  io.seek_proc = FileSeek;
-  io.tell_proc = FileTell;
-  return io;
-}
 
 struct MultiDeleter {
   void operator()(FIMULTIBITMAP* p) const {
@@ -79,9 +60,12 @@ uint64_t XbmDefine(std::string_view text, std::string_view suffix) {
   return 0;
 }
 
-// One source of bytes for the load routine: a regular file opened once, or a
-// FreeImage memory stream over the caller's bytes. Every read starts at the
-// beginning of the source.
+// One source of bytes for the load routine: a FreeImage memory stream over
+// the caller's bytes, or over the whole content of a regular file, read once.
+// FreeImage's decoders read from it: some of them (run-length TGA, for one)
+// seek and read again for every pixel once a damaged file runs out of data,
+// which through a file handle took half a minute of system calls for a 19 KB
+// file and takes a blink in memory.
 class InputSource {
  public:
   InputSource() = default;
@@ -89,95 +73,58 @@ class InputSource {
   InputSource& operator=(const InputSource&) = delete;
   ~InputSource() {
     if (m_memory) FreeImage_CloseMemory(m_memory);
-    if (m_file) std::fclose(m_file);
   }
 
   // False for an empty path, a path that is not a regular file (a pipe or a
-  // device could block the decoder), or no bytes.
+  // device could block the decoder), no bytes, or more bytes than a memory
+  // stream holds (4 GiB).
   bool Open(const LoadSource& source) {
+    const uint8_t* data = source.data;
+    size_t size = source.size;
     if (!source.path.empty()) {
       if (source.path.find(u'\0') != std::u16string_view::npos) return false;
       m_path = source.path;
-      std::string file = ToUtf8(source.path);
-      int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd < 0) return false;
-      struct stat st;
-      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-      }
-      m_file = ::fdopen(fd, "rb");
-      if (!m_file) {
-        ::close(fd);
-        return false;
-      }
-      return true;
+      if (!ReadRegularFile(ToUtf8(source.path), m_content)) return false;
+      data = m_content.data();
+      size = m_content.size();
     }
-    if (!source.data || source.size == 0 || source.size > 0xFFFFFFFFull) return false;
-    m_memory = FreeImage_OpenMemory(const_cast<BYTE*>(source.data), DWORD(source.size));
+    if (!data || size == 0 || size > 0xFFFFFFFFull) return false;
+    m_memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
     if (!m_memory) return false;
-    m_data = source.data;
-    m_size = source.size;
+    m_data = data;
+    m_size = size;
     return true;
   }
 
   // The format value of the content (then, for a file, of the extension); 0
   // when unknown or not readable.
   int DetectFormat() {
-    if (m_file) return ops::DetectFileFormat(m_path);
+    if (!m_path.empty()) return ops::DetectFileFormat(m_path);
     return ops::DetectMemoryFormat(m_data, m_size);
   }
 
   BitmapPtr Load(FREE_IMAGE_FORMAT fif, int flags) {
-    if (m_file) {
-      if (std::fseek(m_file, 0, SEEK_SET) != 0) return nullptr;
-      FreeImageIO io = FileIO();
-      return BitmapPtr(FreeImage_LoadFromHandle(fif, &io, m_file, flags));
-    }
     FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
     return BitmapPtr(FreeImage_LoadFromMemory(fif, m_memory, flags));
   }
 
   MultiPtr OpenMulti(FREE_IMAGE_FORMAT fif, int flags) {
-    if (m_file) {
-      if (std::fseek(m_file, 0, SEEK_SET) != 0) return nullptr;
-      FreeImageIO io = FileIO();
-      return MultiPtr(FreeImage_OpenMultiBitmapFromHandle(fif, &io, m_file, flags));
-    }
     FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
     return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
   }
 
   // Exactly `n` bytes at `offset`.
   bool Read(uint64_t offset, uint8_t* buffer, size_t n) {
-    if (m_file) {
-      if (offset > uint64_t(LONG_MAX) || std::fseek(m_file, long(offset), SEEK_SET) != 0) return false;
-      return std::fread(buffer, 1, n, m_file) == n;
-    }
     if (offset > m_size || n > m_size - offset) return false;
     std::memcpy(buffer, m_data + offset, n);
     return true;
   }
 
-  uint64_t Size() {
-    if (m_file) {
-      struct stat st;
-      return ::fstat(::fileno(m_file), &st) == 0 ? uint64_t(st.st_size) : 0;
-    }
-    return m_size;
-  }
+  uint64_t Size() const { return m_size; }
 
   // Up to `max` bytes from the start of the source.
   std::vector<uint8_t> Peek(size_t max) {
-    std::vector<uint8_t> bytes;
-    if (m_file) {
-      if (std::fseek(m_file, 0, SEEK_SET) != 0) return bytes;
-      bytes.resize(max);
-      bytes.resize(std::fread(bytes.data(), 1, max, m_file));
-    } else {
-      bytes.assign(m_data, m_data + std::min(max, m_size));
-    }
-    return bytes;
+    return std::vector<uint8_t>(m_data, m_data + std::min(max, m_size));
   }
 
   // The side limit, checked before the pixels are decoded: from a header-only
@@ -203,7 +150,7 @@ class InputSource {
 
  private:
   std::u16string_view m_path;
-  FILE* m_file = nullptr;
+  std::vector<uint8_t> m_content;  // a file's bytes
   FIMEMORY* m_memory = nullptr;
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
