@@ -103,6 +103,29 @@ CDrawingSurface* AcquireSurface(CImagingEngine& e) {
   return e.m_pSurface.get();
 }
 
+bool RenderCoverage(unsigned x, unsigned y, unsigned w, unsigned h, bool bAntiAlias,
+                    const std::function<void(cairo_t*)>& draw,
+                    const std::function<void(unsigned y, const uint8_t* coverage)>& row) {
+  cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, int(w), int(h));
+  cairo_t* cr = cairo_create(coverage);
+  cairo_set_antialias(cr, bAntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_translate(cr, -double(x), -double(y));
+  draw(cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_flush(coverage);
+  const uint8_t* bits = cairo_image_surface_get_data(coverage);
+  if (!ok || cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS || !bits) {
+    cairo_surface_destroy(coverage);
+    return false;
+  }
+  const size_t stride = size_t(cairo_image_surface_get_stride(coverage));
+  for (unsigned r = 0; r < h; ++r) row(r, bits + size_t(r) * stride);
+  cairo_surface_destroy(coverage);
+  return true;
+}
+
 CDrawCall::CDrawCall(CImagingEngine& e) {
   m_surface = AcquireSurface(e);
   if (!m_surface) return;

@@ -34,6 +34,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,16 @@ class CDrawingSurface {
 // renderer is not ready, or the image is not 24 or 32 bits per pixel. Making
 // it records m_nSurfaceWidth and m_nSurfaceHeight.
 CDrawingSurface* AcquireSurface(CImagingEngine& e);
+
+// Renders what `draw` paints (in image coordinates, even-odd fill rule,
+// anti-aliased or not) into an 8-bit coverage mask of the tile at (x, y) of
+// w x h pixels, and hands each row of the mask to `row(y, coverage)`, top row
+// first (y counted within the tile). For masks and layers that are not the
+// working image: rounded-edge stencils, border lines, shadows. False when
+// Cairo fails.
+bool RenderCoverage(unsigned x, unsigned y, unsigned w, unsigned h, bool bAntiAlias,
+                    const std::function<void(cairo_t*)>& draw,
+                    const std::function<void(unsigned y, const uint8_t* coverage)>& row);
 
 // One drawing call: a context over the surface that lives as long as this
 // object. See the header comment for the sequence.

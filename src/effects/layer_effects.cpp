@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "draw/paths.h"
+#include "draw/surface.h"
 #include "effects/mask.h"
 #include "engine/properties.h"
 #include "filters/convolution.h"
@@ -174,36 +175,24 @@ bool DrawBorderLayer(FIBITMAP* layer, const BorderShape& s, const Pen& pen) {
       const unsigned tw = std::min(kBorderTile, LW - tx);
       if (tx >= margin && ty >= margin && uint64_t(tx) + tw + margin <= LW && uint64_t(ty) + th + margin <= LH)
         continue;
-      cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, int(tw), int(th));
-      cairo_t* cr = cairo_create(coverage);
-      cairo_set_antialias(cr, s.bAntiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      cairo_translate(cr, -double(tx), -double(ty));
-      if (s.r == 0) cairo_translate(cr, 0.5, 0.5);
-      AddBorderPath(cr, s);
-      StrokePath(cr, opaque, alignment);
-      const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-      cairo_destroy(cr);
-      cairo_surface_flush(coverage);
-      if (!ok || cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(coverage);
-        return false;
-      }
-      const uint8_t* bits = cairo_image_surface_get_data(coverage);
-      const size_t stride = size_t(cairo_image_surface_get_stride(coverage));
-      for (unsigned y = 0; y < th; ++y) {
-        const uint8_t* a = bits + size_t(y) * stride;
-        BYTE* d = FreeImage_GetScanLine(layer, int(LH - 1 - (ty + y))) + size_t(tx) * 4;
-        for (unsigned x = 0; x < tw; ++x, d += 4) {
-          if (a[x] == 0) continue;
-          d[FI_RGBA_BLUE] = blue;
-          d[FI_RGBA_GREEN] = green;
-          d[FI_RGBA_RED] = red;
-          d[FI_RGBA_ALPHA] = a[x];
-        }
-      }
-      cairo_surface_destroy(coverage);
+      const bool ok = RenderCoverage(
+          tx, ty, tw, th, s.bAntiAlias,
+          [&](cairo_t* cr) {
+            if (s.r == 0) cairo_translate(cr, 0.5, 0.5);
+            AddBorderPath(cr, s);
+            StrokePath(cr, opaque, alignment);
+          },
+          [&](unsigned y, const uint8_t* a) {
+            BYTE* d = FreeImage_GetScanLine(layer, int(LH - 1 - (ty + y))) + size_t(tx) * 4;
+            for (unsigned x = 0; x < tw; ++x, d += 4) {
+              if (a[x] == 0) continue;
+              d[FI_RGBA_BLUE] = blue;
+              d[FI_RGBA_GREEN] = green;
+              d[FI_RGBA_RED] = red;
+              d[FI_RGBA_ALPHA] = a[x];
+            }
+          });
+      if (!ok) return false;
     }
   }
   return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "draw/paths.h"
+#include "draw/surface.h"
 #include "effects/mask.h"
 #include "engine/properties.h"
 #include "geometry/fill_blend.h"
@@ -50,32 +51,21 @@ bool RoundEdges(CImagingEngine& e, uint32_t nRadius, bool bAntiAliasing, int32_t
     const unsigned th = std::min(kTile, H - ty);
     for (unsigned tx = 0; tx < W; tx += kTile) {
       const unsigned tw = std::min(kTile, W - tx);
-      cairo_surface_t* coverage = cairo_image_surface_create(CAIRO_FORMAT_A8, int(tw), int(th));
-      cairo_t* cr = cairo_create(coverage);
-      cairo_set_antialias(cr, bAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-      cairo_translate(cr, -double(tx), -double(ty));
-      AddRoundRect(cr, 0, 0, double(W), double(H), double(radius));
-      cairo_set_source_rgba(cr, 1, 1, 1, 1);
-      cairo_fill(cr);
-      const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-      cairo_destroy(cr);
-      cairo_surface_flush(coverage);
-      if (!ok || cairo_surface_status(coverage) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(coverage);
-        return false;
-      }
-      const uint8_t* bits = cairo_image_surface_get_data(coverage);
-      const size_t stride = size_t(cairo_image_surface_get_stride(coverage));
-      for (unsigned y = 0; y < th; ++y) {
-        const uint8_t* c = bits + size_t(y) * stride;
-        BYTE* m = FreeImage_GetScanLine(mask.get(), int(H - 1 - (ty + y))) + size_t(tx) * 4;
-        for (unsigned x = 0; x < tw; ++x, m += 4) {
-          m[FI_RGBA_BLUE] = m[FI_RGBA_GREEN] = m[FI_RGBA_RED] = 255;
-          m[FI_RGBA_ALPHA] = c[x];
-        }
-      }
-      cairo_surface_destroy(coverage);
+      const bool ok = RenderCoverage(
+          tx, ty, tw, th, bAntiAliasing,
+          [&](cairo_t* cr) {
+            AddRoundRect(cr, 0, 0, double(W), double(H), double(radius));
+            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cairo_fill(cr);
+          },
+          [&](unsigned y, const uint8_t* c) {
+            BYTE* m = FreeImage_GetScanLine(mask.get(), int(H - 1 - (ty + y))) + size_t(tx) * 4;
+            for (unsigned x = 0; x < tw; ++x, m += 4) {
+              m[FI_RGBA_BLUE] = m[FI_RGBA_GREEN] = m[FI_RGBA_RED] = 255;
+              m[FI_RGBA_ALPHA] = c[x];
+            }
+          });
+      if (!ok) return false;
     }
   }
   // The stencil operation of the masks: inside (opaque) the image stays,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "draw/surface.h"
 #include "engine/properties.h"
 #include "filters/gaussian_blur.h"
 #include "geometry/canvas.h"
@@ -23,13 +24,6 @@ constexpr uint32_t kSkewTopFactor = 128;    // the reflection starts at about ha
 constexpr uint32_t kMirrorTopFactor = 102;  // and at about 40 % under a mirror
 constexpr uint8_t kShadowAlpha = 50;
 constexpr int32_t kAnchorCenter = 0, kAnchorTopLeft = 1, kAnchorBottomLeft = 6;
-
-struct CairoSurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct CairoContextDeleter {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
 
 // Paints the outermost 1-pixel ring of the bitmap in one colour.
 bool PaintRing(FIBITMAP* b, uint32_t color) {
@@ -73,30 +67,22 @@ BitmapPtr MirroredLowerPart(FIBITMAP* b, uint32_t width, uint32_t height) {
 BitmapPtr MakeShadow(uint32_t sw, uint32_t sh) {
   BitmapPtr s(FreeImage_Allocate(int(sw), int(sh), 32));  // black, alpha 0
   if (!s) return nullptr;
-  std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter> coverage(
-      cairo_image_surface_create(CAIRO_FORMAT_A8, int(sw), int(sh)));
-  if (cairo_surface_status(coverage.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  {
-    std::unique_ptr<cairo_t, CairoContextDeleter> cr(cairo_create(coverage.get()));
-    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_DEFAULT);
-    const double third = double(sh) / 3.0;
-    cairo_move_to(cr.get(), 0.0, third);
-    cairo_line_to(cr.get(), double(sw - sw / 20), third);
-    cairo_line_to(cr.get(), 0.0, double(sh - sh / 10));
-    cairo_close_path(cr.get());
-    cairo_set_source_rgba(cr.get(), 0.0, 0.0, 0.0, double(kShadowAlpha) / 255.0);
-    cairo_fill(cr.get());
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  }
-  cairo_surface_flush(coverage.get());
-  const unsigned char* data = cairo_image_surface_get_data(coverage.get());
-  const int stride = cairo_image_surface_get_stride(coverage.get());
-  if (!data) return nullptr;
-  for (uint32_t row = 0; row < sh; ++row) {
-    const unsigned char* a = data + size_t(row) * size_t(stride);
-    BYTE* p = FreeImage_GetScanLine(s.get(), int(sh - 1 - row));
-    for (uint32_t x = 0; x < sw; ++x, p += 4) p[FI_RGBA_ALPHA] = a[x];
-  }
+  const bool drawn = RenderCoverage(
+      0, 0, sw, sh, true,
+      [&](cairo_t* cr) {
+        const double third = double(sh) / 3.0;
+        cairo_move_to(cr, 0.0, third);
+        cairo_line_to(cr, double(sw - sw / 20), third);
+        cairo_line_to(cr, 0.0, double(sh - sh / 10));
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, double(kShadowAlpha) / 255.0);
+        cairo_fill(cr);
+      },
+      [&](unsigned row, const uint8_t* a) {
+        BYTE* p = FreeImage_GetScanLine(s.get(), int(sh - 1 - row));
+        for (uint32_t x = 0; x < sw; ++x, p += 4) p[FI_RGBA_ALPHA] = a[x];
+      });
+  if (!drawn) return nullptr;
   const uint32_t radius = std::min(sh, 100u) / 4;
   if (!CGaussianBlur(s.get(), radius, radius).Apply()) return nullptr;
   return s;
