@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "filters/convolution.h"
-#include "filters/gaussian_blur.h"
+#include "core/gaussian_blur.h"
 #include "filters/neighbourhood.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <chrono>
 
 #include "bench_support.h"
-#include "engine/load.h"
+#include "io/load.h"
 #include "engine/properties.h"
-#include "engine/save.h"
+#include "io/save.h"
 #include "platform/text.h"
 
 namespace {

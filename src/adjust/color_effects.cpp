@@ -11,10 +11,6 @@ bool HasPixels(FIBITMAP* image) {
   return image && FreeImage_GetWidth(image) != 0 && FreeImage_GetHeight(image) != 0;
 }
 
-inline int Luminance(const BYTE* p) {
-  return (p[FI_RGBA_RED] * 30 + p[FI_RGBA_GREEN] * 59 + p[FI_RGBA_BLUE] * 11) / 100;
-}
-
 template <unsigned Step, typename F>
 void ForEachPixelOfStep(FIBITMAP* image, unsigned w, unsigned h, F& f) {
   for (unsigned y = 0; y < h; ++y) {

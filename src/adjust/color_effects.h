@@ -1,6 +1,6 @@
 // Colour effects: one channel shown as grey, grayscale, invert, tint, colour
 // tone (and its sepia preset), colour overlay, red-eye correction and
-// Floyd-Steinberg dithering. All run in the region frame (adjust/region.h);
+// Floyd-Steinberg dithering. All run in the region frame (core/region.h);
 // except where noted they rewrite the blue, green and red bytes in place and
 // leave the alpha byte alone. Luminance is (r * 30 + g * 59 + b * 11) / 100.
 #pragma once
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 
 namespace pixavon {

@@ -11,7 +11,7 @@
 
 #include <FreeImage.h>
 
-#include "adjust/region.h"
+#include "core/region.h"
 
 namespace pixavon {
 

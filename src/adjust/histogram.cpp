@@ -1,13 +1,13 @@
 #include "adjust/histogram.h"
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
-#include "engine/load.h"
+#include "io/load.h"
 #include "engine/properties.h"
-#include "engine/save.h"
-#include "engine/serialized.h"
-#include "geometry/fill_blend.h"
+#include "io/save.h"
+#include "io/serialized.h"
+#include "core/fill_blend.h"
 
 namespace pixavon {
 

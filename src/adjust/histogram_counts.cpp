@@ -1,6 +1,6 @@
 #include "adjust/histogram_counts.h"
 
-#include "adjust/region.h"
+#include "core/region.h"
 
 namespace pixavon {
 

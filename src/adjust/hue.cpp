@@ -8,7 +8,6 @@
 namespace pixavon {
 
 namespace {
-int Limit(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool HasPixels(FIBITMAP* image) {
   return image && FreeImage_GetWidth(image) != 0 && FreeImage_GetHeight(image) != 0;

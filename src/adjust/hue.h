@@ -1,6 +1,6 @@
 // Hue, saturation and lightness, colour balance, per-channel offsets and the
 // automatic chroma stretch. They work through the HSL and HSV conversions of
-// adjust/colorspace.h, in the region frame (adjust/region.h), and never change
+// adjust/colorspace.h, in the region frame (core/region.h), and never change
 // the alpha byte.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 
 namespace pixavon {

@@ -2,27 +2,18 @@
 // (manual and automatic) and the automatic contrast stretch. Each maps the
 // byte values of every selected colour channel through a curve built once per
 // call; the alpha byte of 32-bit images is never changed. All run in the
-// region frame (adjust/region.h).
+// region frame (core/region.h).
 #pragma once
 
 #include <FreeImage.h>
 
 #include <cstdint>
 
-#include "adjust/region.h"
+#include "core/region.h"
+#include "core/tone_curves.h"
 #include "engine/engine.h"
 
 namespace pixavon {
-
-// The curves: entry[i] is the new value of a byte whose old value is i.
-// Brightness: k = truncate(p * 1.5) for p limited to -100..100; a positive k
-// moves i toward 255 by k * (255 - i) / 200, a negative one toward 0 by
-// k * i / 200 (integer divisions).
-void BuildBrightnessTable(int nPercentage, int32_t entry[256]);
-// Contrast: an S-curve 0.5 * (2f)^g about the middle grey, in double precision.
-void BuildContrastTable(int nPercentage, int32_t entry[256]);
-// Gamma: 255 * (i / 255)^e rounded, e = 1 / ((c + 100) / 100).
-void BuildGammaTable(int nPercentage, int32_t entry[256]);
 
 // The level mapping of one byte with black point lo and white point hi
 // (0..255): clamp(round((v - lo) / (hi - lo) * 255)), or (v - lo) * 255 when

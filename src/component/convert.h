@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "pixavon/automation.h"
 
 namespace pixavon::conv {

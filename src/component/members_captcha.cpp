@@ -1,8 +1,8 @@
 // Captcha members: a random phrase, and the picture of a phrase
-// (text/captcha.h).
+// (compose/captcha.h).
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "text/captcha.h"
+#include "compose/captcha.h"
 
 namespace pixavon {
 

@@ -4,12 +4,12 @@
 #include "component/frame.h"
 #include "component/invoker.h"
 #include "draw/background.h"
-#include "draw/paths.h"
-#include "draw/pen.h"
+#include "core/paths.h"
+#include "core/pen.h"
 #include "draw/pixels.h"
 #include "draw/shapes.h"
 #include "effects/button.h"
-#include "geometry/round_edges.h"
+#include "compose/round_edges.h"
 
 namespace pixavon {
 

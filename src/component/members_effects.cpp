@@ -3,8 +3,8 @@
 #include "adjust/color_effects.h"
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "effects/edge_effects.h"
-#include "effects/mask.h"
+#include "compose/edge_effects.h"
+#include "compose/mask.h"
 
 namespace pixavon {
 

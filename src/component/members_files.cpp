@@ -4,7 +4,7 @@
 // table, default 0: the format strSaveAs's extension names).
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "engine/file_ops.h"
+#include "compose/file_ops.h"
 
 namespace pixavon {
 

@@ -4,8 +4,8 @@
 // and files. bWebFilter arguments are inline flags with the default false.
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "engine/exif.h"
-#include "engine/image_info.h"
+#include "io/exif.h"
+#include "io/image_info.h"
 
 namespace pixavon {
 

@@ -6,9 +6,9 @@
 
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "engine/load.h"
-#include "engine/save.h"
-#include "engine/serialized.h"
+#include "io/load.h"
+#include "io/save.h"
+#include "io/serialized.h"
 
 namespace pixavon {
 

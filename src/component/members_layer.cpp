@@ -5,8 +5,8 @@
 
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "draw/pen.h"
-#include "effects/layer_effects.h"
+#include "core/pen.h"
+#include "compose/layer_effects.h"
 
 namespace pixavon {
 

@@ -1,7 +1,7 @@
 // Member of the thumbnails: Thumbnail.
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "geometry/thumbnail.h"
+#include "compose/thumbnail.h"
 
 namespace pixavon {
 

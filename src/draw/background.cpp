@@ -1,7 +1,8 @@
 #include "draw/background.h"
 
 #include "engine/properties.h"
-#include "geometry/fill_blend.h"
+#include "core/defaults.h"
+#include "core/fill_blend.h"
 
 namespace pixavon::ops {
 
@@ -32,8 +33,8 @@ bool DrawBackground(CImagingEngine& e, int32_t nColor, int32_t nOpacity, int32_t
   if (!HasImage(e)) return false;
   WorkingRegion region = ExtractRegion(e.m_pImage.get(), r);
   if (!IsPaintable(region.Image())) return false;
-  const uint32_t color = nColor < 0 ? (e.m_nBackgroundColor & 0xFFFFFF) : (uint32_t(nColor) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nColor));
-  const int32_t opacity = nOpacity < 0 ? int32_t(e.m_nBackgroundOpacity) : (nOpacity > 100 ? 100 : nOpacity);
+  const uint32_t color = BackgroundColorOr(e, nColor);
+  const int32_t opacity = BackgroundOpacityOr(e, nOpacity);
   BitmapPtr canvas = AllocateLike(region.Image());
   if (!canvas) return false;
   if (!CImageFill(canvas.get(), int32_t(color), opacity).Fill()) return false;
@@ -94,8 +95,7 @@ bool DrawRectangleTransparent(CImagingEngine& e, uint32_t nLeft, uint32_t nTop, 
   const float s = float(vertical ? rh : rw);
 
   const uint32_t bg = nBackgroundColor < 0 ? (e.m_nBackgroundColor & 0xFFFFFF) : (uint32_t(nBackgroundColor) & 0xFFFFFF);
-  const int32_t bgOpacity = nBackgroundOpacity < 0 ? int32_t(e.m_nBackgroundOpacity)
-                                                   : (nBackgroundOpacity > 100 ? 100 : nBackgroundOpacity);
+  const int32_t bgOpacity = BackgroundOpacityOr(e, nBackgroundOpacity);
   const uint32_t bgAlpha = OpacityToAlpha(bgOpacity);
   const float back[3] = {float((bg >> 16) & 0xFF), float((bg >> 8) & 0xFF), float(bg & 0xFF)};  // blue, green, red
   const int backI[3] = {int((bg >> 16) & 0xFF), int((bg >> 8) & 0xFF), int(bg & 0xFF)};

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/properties.h"
-#include "geometry/fill_blend.h"
+#include "core/fill_blend.h"
 
 namespace pixavon {
 

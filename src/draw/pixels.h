@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "draw/pen.h"
+#include "core/pen.h"
 #include "engine/engine.h"
 
 namespace pixavon {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "draw/surface.h"
+#include "core/surface.h"
 
 namespace pixavon {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <span>
 
-#include "draw/paths.h"
-#include "draw/pen.h"
+#include "core/paths.h"
+#include "core/pen.h"
 #include "engine/engine.h"
 
 namespace pixavon {

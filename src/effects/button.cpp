@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "draw/paths.h"
-#include "draw/pen.h"
-#include "draw/surface.h"
+#include "core/paths.h"
+#include "core/pen.h"
+#include "core/surface.h"
 
 namespace pixavon::ops {
 

@@ -1,8 +1,14 @@
 #include "engine/engine.h"
 
+#include "platform/raster.h"
+#include "platform/text_engine.h"
+
 #include <mutex>
 
 namespace pixavon {
+
+void SurfaceDeleter::operator()(CDrawingSurface* p) const { delete p; }
+void TextEngineDeleter::operator()(CTextEngine* p) const { delete p; }
 
 void EnsureFreeImage() {
   static std::once_flag once;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "filters/filter_common.h"
-#include "filters/gaussian_blur.h"
+#include "core/pixels.h"
+#include "core/gaussian_blur.h"
 #include "platform/http.h"
 #include "platform/text.h"
 

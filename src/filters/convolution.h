@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 
 namespace pixavon {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "filters/filter_common.h"
-#include "geometry/canvas.h"
-#include "geometry/fill_blend.h"
+#include "core/pixels.h"
+#include "core/canvas.h"
+#include "core/fill_blend.h"
 
 namespace pixavon {
 

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 
 namespace pixavon {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "adjust/tone.h"
-#include "filters/filter_common.h"
-#include "filters/gaussian_blur.h"
+#include "core/tone_curves.h"
+#include "core/pixels.h"
+#include "core/gaussian_blur.h"
 
 namespace pixavon {
 

@@ -3,7 +3,7 @@
 // gathers many source pixels along a window, a ray, an arc or a tile pattern.
 //
 // Where this family differs from the common conventions:
-// - Windows read past the edges from the padded copy of filter_common.h (the
+// - Windows read past the edges from the padded copy of core/pixels.h (the
 //   box-stretched border), with a grey copy of it (luminance in blue, green
 //   and red) as the sort key of the median and the oil paint.
 // - The blurs along rays and arcs weight their samples by alpha (255 on
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 
 namespace pixavon::ops {

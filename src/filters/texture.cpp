@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filters/filter_common.h"
-#include "geometry/fill_blend.h"
+#include "core/pixels.h"
+#include "core/fill_blend.h"
 
 namespace pixavon {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
-#include "filters/second_image.h"
+#include "io/second_image.h"
 
 namespace pixavon {
 

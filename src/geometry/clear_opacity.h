@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 
 namespace pixavon::ops {

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "engine/base64.h"
-#include "engine/load.h"
+#include "io/load.h"
 #include "engine/properties.h"
-#include "engine/serialized.h"
-#include "geometry/canvas.h"
-#include "geometry/fill_blend.h"
+#include "io/serialized.h"
+#include "core/canvas.h"
+#include "core/fill_blend.h"
 #include "platform/http.h"
 
 namespace pixavon::ops {

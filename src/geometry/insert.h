@@ -1,6 +1,6 @@
 // Insert: a second image composited onto the working image. The second image
 // is cut to a crop rectangle, resized (Exact, Fit or Zoom) and blended at a
-// position with an opacity by CImageCompositor (geometry/fill_blend.h); it is
+// position with an opacity by CImageCompositor (core/fill_blend.h); it is
 // never kept. The position may be negative (the part outside is dropped); one
 // at or beyond the right or bottom edge draws nothing and still succeeds.
 #pragma once

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/properties.h"
-#include "geometry/canvas.h"
+#include "core/canvas.h"
 
 namespace pixavon {
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/properties.h"
-#include "geometry/canvas.h"
-#include "geometry/fill_blend.h"
+#include "core/canvas.h"
+#include "core/fill_blend.h"
 
 namespace pixavon {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/properties.h"
-#include "geometry/canvas.h"
-#include "geometry/fill_blend.h"
+#include "core/canvas.h"
+#include "core/fill_blend.h"
 #include "platform/memory.h"
 
 namespace pixavon {

@@ -1,7 +1,7 @@
 #include "geometry/transforms.h"
 
 #include "engine/properties.h"
-#include "geometry/canvas.h"
+#include "core/canvas.h"
 
 namespace pixavon::ops {
 

@@ -27,20 +27,6 @@ std::unique_ptr<CFontCollection, FontCollectionDeleter> CFontCollection::FromFil
   return c;
 }
 
-FcConfig* InstalledFontConfig() {
-  static FcConfig* config = [] {
-    // FcInit loads the system's configuration and font caches once; we keep
-    // a reference to that configuration (loading a second one cost as much
-    // again on the first text of every process).
-    FcConfig* c = FcInit() ? FcConfigReference(nullptr) : nullptr;
-    const char* wine = "/usr/share/wine/fonts";
-    std::error_code ec;
-    if (c && std::filesystem::is_directory(wine, ec))
-      FcConfigAppFontAddDir(c, reinterpret_cast<const FcChar8*>(wine));
-    return c;
-  }();
-  return config;
-}
 
 bool FontFamilyFound(FcConfig* config, const std::string& family) {
   if (!config || family.empty()) return false;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/text_engine.h"
 
 namespace pixavon {
 
@@ -33,8 +34,6 @@ class CFontCollection {
   std::string m_firstFamily;
 };
 
-// The configuration of the installed fonts (made once per process).
-FcConfig* InstalledFontConfig();
 
 // Whether `family` (UTF-8) is found in `config` (see above).
 bool FontFamilyFound(FcConfig* config, const std::string& family);

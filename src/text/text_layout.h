@@ -1,11 +1,6 @@
 // Laying out text with Pango (shaping by HarfBuzz, glyphs by FreeType through
-// Cairo, fonts found by fontconfig).
-//
-// Each engine owns its font maps (CTextEngine): one over the installed fonts
-// and one over the private collection that LoadFont made, each made on first
-// use and kept while its configuration is in use. A font map holds a
-// reference to its fontconfig configuration, so a configuration released by
-// the font settings stays alive until its font map goes.
+// Cairo, fonts found by fontconfig). The font maps come from the
+// engine's CTextEngine (platform/text_engine.h).
 //
 // Sizes are absolute pixels: a font of em size 24 is 24 pixels high in image
 // coordinates, whatever the resolution. Lengths returned are pixels.
@@ -19,30 +14,11 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/text_engine.h"
 #include "text/font_collection.h"
 
 namespace pixavon {
 
-class CTextEngine {
- public:
-  CTextEngine() = default;
-  CTextEngine(const CTextEngine&) = delete;
-  CTextEngine& operator=(const CTextEngine&) = delete;
-  ~CTextEngine();
-
-  // The font map over `config` (the installed fonts or a private
-  // collection); null when it cannot be made.
-  PangoFontMap* FontMap(FcConfig* config);
-
- private:
-  struct Entry {
-    FcConfig* config = nullptr;  // referenced while the entry holds it
-    PangoFontMap* map = nullptr;
-    void Release();
-  };
-  Entry m_installed;
-  Entry m_private;
-};
 
 // The engine's text engine, made on first use (null when it cannot be made).
 CTextEngine* AcquireTextEngine(CImagingEngine& e);

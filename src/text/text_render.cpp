@@ -8,7 +8,7 @@
 #include <memory>
 #include <numbers>
 
-#include "draw/surface.h"
+#include "core/surface.h"
 #include "platform/text.h"
 #include "text/text_layout.h"
 

@@ -30,7 +30,7 @@
 #include <optional>
 #include <string_view>
 
-#include "draw/pen.h"
+#include "core/pen.h"
 #include "engine/engine.h"
 #include "text/font_collection.h"
 

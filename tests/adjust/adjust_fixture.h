@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "adjust/region.h"
+#include "core/region.h"
 #include "engine/engine.h"
 #include "support/test_support.h"
 

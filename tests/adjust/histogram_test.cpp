@@ -7,7 +7,7 @@
 #include "adjust/adjust_fixture.h"
 #include "adjust/histogram_counts.h"
 #include "engine/base64.h"
-#include "engine/serialized.h"
+#include "io/serialized.h"
 
 using namespace pixavon;
 using test::Pixel;

@@ -2,7 +2,7 @@
 // that draw through the same rasteriser.
 #include "draw/draw_fixture.h"
 #include "effects/button.h"
-#include "geometry/round_edges.h"
+#include "compose/round_edges.h"
 
 using namespace pixavon;
 using namespace pixavon::test;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "filters/filter_test_util.h"
-#include "filters/gaussian_blur.h"
+#include "core/gaussian_blur.h"
 #include "platform/text.h"
 #include "support/http_server.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/filter_test_util.h"
-#include "filters/gaussian_blur.h"
+#include "core/gaussian_blur.h"
 
 namespace pixavon {
 namespace {

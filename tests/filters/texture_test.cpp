@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/base64.h"
-#include "engine/serialized.h"
+#include "io/serialized.h"
 #include "filters/filter_test_util.h"
 #include "pixavon/imaging.hpp"
 #include "platform/text.h"

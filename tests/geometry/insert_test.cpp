@@ -6,7 +6,7 @@
 
 #include "component/frame.h"
 #include "engine/base64.h"
-#include "engine/serialized.h"
+#include "io/serialized.h"
 #include "geometry/patterns.h"
 #include "support/http_server.h"
 

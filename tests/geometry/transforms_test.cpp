@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "component/frame.h"
-#include "geometry/canvas.h"
+#include "core/canvas.h"
 #include "geometry/patterns.h"
 
 using namespace pixavon;

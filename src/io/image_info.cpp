@@ -1,0 +1,236 @@
+#include "io/image_info.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/formats.h"
+#include "io/load.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/text.h"
+
+namespace pixavon {
+
+void ImageInfoDeleter::operator()(CImageInfo* p) const { delete p; }
+
+namespace {
+
+// Owners of FreeImage's memory streams and multi-page sources.
+struct MemoryStream {
+  FIMEMORY* p = nullptr;
+  ~MemoryStream() {
+    if (p) FreeImage_CloseMemory(p);
+  }
+};
+struct MultiPage {
+  FIMULTIBITMAP* p = nullptr;
+  ~MultiPage() {
+    if (p) FreeImage_CloseMultiBitmap(p, 0);
+  }
+};
+
+// Load flags of the examination: CMYK JPEG and TIFF files keep their four
+// channels, so that they can be recognised.
+int InfoLoadFlags(int nFormat) {
+  if (nFormat == ops::kFormatJPEG) return JPEG_ACCURATE | JPEG_CMYK;
+  if (nFormat == ops::kFormatTIFF) return TIFF_CMYK;
+  return 0;
+}
+
+// The decoder's input check of the load routine, over the file's or the
+// downloaded bytes.
+bool InputIntact(FREE_IMAGE_FORMAT fif, const std::vector<uint8_t>& body) {
+  return DecoderInputIntact(
+      fif,
+      [&](uint64_t offset, uint8_t* buffer, size_t n) {
+        if (offset > body.size() || n > body.size() - offset) return false;
+        std::memcpy(buffer, body.data() + offset, n);
+        return true;
+      },
+      body.size());
+}
+
+}  // namespace
+
+void CImageInfo::Clear() {
+  m_pImage.reset();
+  m_strFilePath.reset();
+  m_strExif.reset();
+  m_nFormat = 0;
+  m_nWidth = m_nHeight = m_nBitsPerPixel = m_nFrames = 0;
+  m_bIsCMYK = m_bIsAnimated = m_bHasMultipleFrames = false;
+}
+
+bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter) {
+  Clear();
+  if (path.empty() && url.empty()) return false;
+  EnsureFreeImage();
+
+  // The source: the bytes of a regular file (a pipe or a device could block
+  // the call or feed it without end) or the downloaded bytes, in a memory
+  // stream that outlives every FreeImage call reading it. FreeImage reads
+  // from memory: some decoders seek and read again for every pixel of a
+  // damaged file, which through a file handle is a storm of system calls.
+  std::string file;
+  std::vector<uint8_t> body;
+  MemoryStream memory;
+  int format = ops::kFormatUnknown;
+  if (!path.empty()) {
+    format = ops::DetectFileFormat(path);  // 0 for a path with an embedded null
+    file = ToUtf8(path);
+    if (format != ops::kFormatUnknown && !ReadRegularFile(file, body)) format = ops::kFormatUnknown;
+  } else if (DownloadURL(url, body)) {
+    format = ops::DetectMemoryFormat(body.data(), body.size());
+  }
+  if (format == ops::kFormatUnknown || body.empty() || body.size() > UINT32_MAX) return false;
+  if (bWebFilter && !ops::IsWebFormat(format)) return false;
+  memory.p = FreeImage_OpenMemory(body.data(), DWORD(body.size()));
+  if (!memory.p) return false;
+
+  FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
+  int flags = InfoLoadFlags(format);
+  if (!InputIntact(fif, body)) return false;
+  BitmapPtr image(FreeImage_LoadFromMemory(fif, memory.p, flags));
+  if (!image) return false;
+
+  m_nFormat = format;
+  m_nWidth = FreeImage_GetWidth(image.get());
+  m_nHeight = FreeImage_GetHeight(image.get());
+  m_nBitsPerPixel = FreeImage_GetBPP(image.get());
+  m_nFrames = 1;
+  m_bIsCMYK = FreeImage_GetColorType(image.get()) == FIC_CMYK;
+  m_pImage = std::move(image);
+  m_strFilePath = std::u16string(path);  // empty for a URL
+
+  // Frames of icons and GIFs: a source that does not open counts as one frame.
+  if (format == ops::kFormatIcon || format == ops::kFormatGIF) {
+    MultiPage multi;
+    FreeImage_SeekMemory(memory.p, 0, SEEK_SET);
+    multi.p = FreeImage_LoadMultiBitmapFromMemory(fif, memory.p, 0);
+    if (multi.p) {
+      int pages = FreeImage_GetPageCount(multi.p);
+      if (pages > 0) m_nFrames = uint32_t(pages);
+      if (pages > 1) {
+        m_bHasMultipleFrames = true;
+        m_bIsAnimated = format == ops::kFormatGIF;
+      }
+    }
+  }
+  return true;
+}
+
+namespace ops {
+
+namespace {
+
+const CImageInfo* Record(const CImagingEngine& e) { return e.m_pInfo.get(); }
+
+std::u16string_view RecordPath(const CImagingEngine& e) {
+  const CImageInfo* r = Record(e);
+  return r && r->m_strFilePath ? std::u16string_view(*r->m_strFilePath) : std::u16string_view();
+}
+
+// The old record goes first, so that even a failed call leaves a new, empty one.
+CImageInfo& NewRecord(CImagingEngine& e) {
+  e.m_pInfo.reset();
+  e.m_pInfo.reset(new CImageInfo());
+  return *e.m_pInfo;
+}
+
+// Fills a temporary record and hands it to `take`; `failure` when the file
+// cannot be examined.
+template <typename T, typename F>
+T FromFile(std::u16string_view strFile, bool bWebFilter, T failure, F take) {
+  CImageInfo info;
+  if (!info.Fill(strFile, {}, bWebFilter)) return failure;
+  return take(info);
+}
+
+}  // namespace
+
+bool GetInfoFromFile(CImagingEngine& e, std::u16string_view strFile, bool bWebFilter) {
+  return NewRecord(e).Fill(strFile, {}, bWebFilter);
+}
+
+bool GetInfoFromURL(CImagingEngine& e, std::u16string_view strURL, bool bWebFilter) {
+  return NewRecord(e).Fill({}, strURL, bWebFilter);
+}
+
+int FormatFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nFormat : 0; }
+unsigned WidthFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nWidth : 0; }
+unsigned HeightFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nHeight : 0; }
+unsigned BitsPerPixelFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nBitsPerPixel : 0; }
+unsigned FramesFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nFrames : 0; }
+
+float MegaPixelsFromInfo(const CImagingEngine& e) {
+  const CImageInfo* r = Record(e);
+  if (!r) return 0;
+  return float(r->m_nHeight) * float(r->m_nWidth) / 1000000.0f;
+}
+
+bool IsCMYKFromInfo(const CImagingEngine& e) { return Record(e) && Record(e)->m_bIsCMYK; }
+bool IsAnimatedFromInfo(const CImagingEngine& e) { return Record(e) && Record(e)->m_bIsAnimated; }
+bool HasMultipleFramesFromInfo(const CImagingEngine& e) { return Record(e) && Record(e)->m_bHasMultipleFrames; }
+
+bool IsSupportedFromInfo(const CImagingEngine& e) { return IsWritableFormat(FormatFromInfo(e), e.m_bWebFilter); }
+
+const char16_t* FormatAsStringFromInfo(CImagingEngine& e) {
+  int format = FormatFromInfo(e);
+  if (format == kFormatUnknown) return ClearResult(e.m_strResultInfoFormat);
+  return SetResult(e.m_strResultInfoFormat, std::u16string(FormatName(format)));
+}
+
+const char16_t* MIMEFromInfo(CImagingEngine& e) {
+  int format = FormatFromInfo(e);
+  if (format == kFormatUnknown) return ClearResult(e.m_strResultInfoMIME);
+  return SetResult(e.m_strResultInfoMIME, std::u16string(FormatMIME(format)));
+}
+
+const char16_t* FilePathFromInfo(CImagingEngine& e) {
+  const CImageInfo* r = Record(e);
+  return r && r->m_strFilePath ? r->m_strFilePath->c_str() : nullptr;
+}
+
+const char16_t* FileFolderFromInfo(CImagingEngine& e) { return GetFileFolderFromFile(e, RecordPath(e)); }
+const char16_t* FileNameFromInfo(CImagingEngine& e) { return GetFileNameFromFile(e, RecordPath(e)); }
+const char16_t* FileExtensionFromInfo(CImagingEngine& e) { return GetFileExtensionFromFile(e, RecordPath(e)); }
+const char16_t* FileWithoutFolderFromInfo(CImagingEngine& e) { return GetFileWithoutFolderFromFile(e, RecordPath(e)); }
+
+unsigned GetWidthFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, 0u, [](const CImageInfo& i) { return i.m_nWidth; });
+}
+unsigned GetHeightFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, 0u, [](const CImageInfo& i) { return i.m_nHeight; });
+}
+unsigned GetBitsPerPixelFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, 0u, [](const CImageInfo& i) { return i.m_nBitsPerPixel; });
+}
+unsigned GetFramesFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, 0u, [](const CImageInfo& i) { return i.m_nFrames; });
+}
+float GetMegaPixelsFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, 0.0f,
+                  [](const CImageInfo& i) { return float(i.m_nHeight) * float(i.m_nWidth) / 1000000.0f; });
+}
+bool GetIsCMYKFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, false, [](const CImageInfo& i) { return i.m_bIsCMYK; });
+}
+bool GetIsAnimatedFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, false, [](const CImageInfo& i) { return i.m_bIsAnimated; });
+}
+bool GetHasMultipleFramesFromFile(std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, false, [](const CImageInfo& i) { return i.m_bHasMultipleFrames; });
+}
+bool GetIsSupportedFromFile(const CImagingEngine& e, std::u16string_view strFile, bool bWebFilter) {
+  return FromFile(strFile, bWebFilter, false,
+                  [&](const CImageInfo& i) { return IsWritableFormat(i.m_nFormat, e.m_bWebFilter); });
+}
+
+}  // namespace ops
+}  // namespace pixavon

@@ -1,0 +1,689 @@
+#include "io/load.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base64.h"
+#include "engine/bitmaps.h"
+#include "engine/formats.h"
+#include "engine/properties.h"
+#include "core/fill_blend.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/text.h"
+
+namespace pixavon {
+
+namespace {
+
+struct MultiDeleter {
+  void operator()(FIMULTIBITMAP* p) const {
+    if (p) FreeImage_CloseMultiBitmap(p, 0);
+  }
+};
+using MultiPtr = std::unique_ptr<FIMULTIBITMAP, MultiDeleter>;
+
+bool SideFits(FIBITMAP* b) { return FreeImage_GetWidth(b) <= kMaxImageSide && FreeImage_GetHeight(b) <= kMaxImageSide; }
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The value of the first "#define <name><suffix> <number>" in an XBM text, or
+// 0 when there is none (or it is not a plain decimal number).
+uint64_t XbmDefine(std::string_view text, std::string_view suffix) {
+  size_t at = 0;
+  while ((at = text.find("#define", at)) != std::string_view::npos) {
+    at += 7;
+    size_t nameStart = text.find_first_not_of(" \t", at);
+    if (nameStart == std::string_view::npos) return 0;
+    size_t nameEnd = text.find_first_of(" \t\r\n", nameStart);
+    if (nameEnd == std::string_view::npos) return 0;
+    std::string_view name = text.substr(nameStart, nameEnd - nameStart);
+    if (name.size() < suffix.size() || name.substr(name.size() - suffix.size()) != suffix) continue;
+    size_t digits = text.find_first_not_of(" \t", nameEnd);
+    uint64_t value = 0;
+    for (size_t i = digits; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      value = value * 10 + uint64_t(text[i] - '0');
+      if (value > 0xFFFFFFFFull) break;
+    }
+    return value;
+  }
+  return 0;
+}
+
+// One source of bytes for the load routine: a FreeImage memory stream over
+// the caller's bytes, or over the whole content of a regular file, read once.
+// FreeImage's decoders read from it: some of them (run-length TGA, for one)
+// seek and read again for every pixel once a damaged file runs out of data,
+// which through a file handle took half a minute of system calls for a 19 KB
+// file and takes a blink in memory.
+class InputSource {
+ public:
+  InputSource() = default;
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  ~InputSource() {
+    if (m_memory) FreeImage_CloseMemory(m_memory);
+  }
+
+  // False for an empty path, a path that is not a regular file (a pipe or a
+  // device could block the decoder), no bytes, or more bytes than a memory
+  // stream holds (4 GiB).
+  bool Open(const LoadSource& source) {
+    const uint8_t* data = source.data;
+    size_t size = source.size;
+    if (!source.path.empty()) {
+      if (source.path.find(u'\0') != std::u16string_view::npos) return false;
+      m_path = source.path;
+      if (!ReadRegularFile(ToUtf8(source.path), m_content)) return false;
+      data = m_content.data();
+      size = m_content.size();
+    }
+    if (!data || size == 0 || size > 0xFFFFFFFFull) return false;
+    m_memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
+    if (!m_memory) return false;
+    m_data = data;
+    m_size = size;
+    return true;
+  }
+
+  // The format value of the content (then, for a file, of the extension); 0
+  // when unknown or not readable.
+  int DetectFormat() {
+    if (!m_path.empty()) return ops::DetectFileFormat(m_path);
+    return ops::DetectMemoryFormat(m_data, m_size);
+  }
+
+  BitmapPtr Load(FREE_IMAGE_FORMAT fif, int flags) {
+    FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
+    return BitmapPtr(FreeImage_LoadFromMemory(fif, m_memory, flags));
+  }
+
+  MultiPtr OpenMulti(FREE_IMAGE_FORMAT fif, int flags) {
+    FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
+    return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
+  }
+
+  // Exactly `n` bytes at `offset`.
+  bool Read(uint64_t offset, uint8_t* buffer, size_t n) {
+    if (offset > m_size || n > m_size - offset) return false;
+    std::memcpy(buffer, m_data + offset, n);
+    return true;
+  }
+
+  uint64_t Size() const { return m_size; }
+
+  // Up to `max` bytes from the start of the source.
+  std::vector<uint8_t> Peek(size_t max) {
+    return std::vector<uint8_t>(m_data, m_data + std::min(max, m_size));
+  }
+
+  // The side limit, checked before the pixels are decoded: from a header-only
+  // load where the plug-in offers one, or from the header bytes for DDS and
+  // XBM, whose plug-ins always decode everything. False only when the header
+  // declares a side above the limit; where the header cannot be read, the
+  // decode decides (and the limit is checked again on the decoded image).
+  bool HeaderWithinLimit(FREE_IMAGE_FORMAT fif, int flags) {
+    if (fif == FIF_DDS) {
+      std::vector<uint8_t> h = Peek(20);
+      if (h.size() < 20 || std::memcmp(h.data(), "DDS ", 4) != 0) return true;
+      return ReadLE32(&h[12]) <= kMaxImageSide && ReadLE32(&h[16]) <= kMaxImageSide;
+    }
+    if (fif == FIF_XBM) {
+      std::vector<uint8_t> h = Peek(4096);
+      std::string_view text(reinterpret_cast<const char*>(h.data()), h.size());
+      return XbmDefine(text, "_width") <= kMaxImageSide && XbmDefine(text, "_height") <= kMaxImageSide;
+    }
+    if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
+    BitmapPtr header = Load(fif, flags | FIF_LOAD_NOPIXELS);
+    return !header || SideFits(header.get());
+  }
+
+ private:
+  std::u16string_view m_path;
+  std::vector<uint8_t> m_content;  // a file's bytes
+  FIMEMORY* m_memory = nullptr;
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+};
+
+bool IsPlainDepth(unsigned bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+// Brings any pixel type to a FIT_BITMAP of 1, 4, 8, 16, 24 or 32 bits: HDR
+// images are tone-mapped, 16-bit-per-channel images reduced to 8 bits per
+// channel, other types scaled linearly.
+bool NormalisePixelType(BitmapPtr& image) {
+  FIBITMAP* b = image.get();
+  BitmapPtr next;
+  switch (FreeImage_GetImageType(b)) {
+    case FIT_BITMAP:
+      if (IsPlainDepth(FreeImage_GetBPP(b))) return true;
+      next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE));
+      break;
+    case FIT_RGBF:
+      next.reset(FreeImage_ToneMapping(b, FITMO_DRAGO03, 0, 0));
+      break;
+    case FIT_RGBAF: {
+      BitmapPtr rgbf(FreeImage_ConvertToRGBF(b));
+      if (!rgbf) return false;
+      next.reset(FreeImage_ToneMapping(rgbf.get(), FITMO_DRAGO03, 0, 0));
+      break;
+    }
+    case FIT_RGB16:
+      next.reset(FreeImage_ConvertTo24Bits(b));
+      break;
+    case FIT_RGBA16:
+      next.reset(FreeImage_ConvertTo32Bits(b));
+      break;
+    default:
+      next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE));
+      break;
+  }
+  if (!next) return false;
+  image = std::move(next);
+  if (!IsPlainDepth(FreeImage_GetBPP(image.get()))) {
+    BitmapPtr wide(FreeImage_ConvertTo32Bits(image.get()));
+    if (!wide) return false;
+    image = std::move(wide);
+  }
+  return true;
+}
+
+// Step 9 of the routine: frames of an ICO or GIF file. Returns the number of
+// frames counted (0 when the file is not multi-page or has one page); the
+// image may be replaced by another page, or unloaded when nPage is beyond the
+// last frame.
+uint32_t PickFrame(InputSource& in, FREE_IMAGE_FORMAT fif, uint32_t nPage, BitmapPtr& image, LoadResult& out) {
+  MultiPtr multi = in.OpenMulti(fif, 0);
+  if (!multi) return 0;
+  int count = FreeImage_GetPageCount(multi.get());
+  if (count < 2) return 0;
+  const uint32_t n = uint32_t(count);
+  out.bHasMultipleFrames = true;
+  out.nFrame = 1;
+
+  FIMULTIBITMAP* source = multi.get();
+  MultiPtr withAlpha;
+  if (fif == FIF_ICO && nPage != 1 && nPage <= n) {
+    // The best icon: the page in hand (loaded with its mask as alpha) unless
+    // another is wider and at least as deep, or at least as wide and deeper;
+    // a page asked for by number always wins.
+    uint32_t best = 1;
+    unsigned bestWidth = FreeImage_GetWidth(image.get());
+    unsigned bestDepth = FreeImage_GetBPP(image.get());
+    const uint32_t first = nPage >= 2 ? nPage : 2, last = nPage >= 2 ? nPage : n;
+    for (uint32_t p = first; p <= last; ++p) {
+      FIBITMAP* page = FreeImage_LockPage(source, int(p - 1));
+      if (!page) continue;
+      unsigned w = FreeImage_GetWidth(page), d = FreeImage_GetBPP(page);
+      FreeImage_UnlockPage(source, page, FALSE);
+      if (nPage >= 2 || (w > bestWidth && d >= bestDepth) || (w >= bestWidth && d > bestDepth)) {
+        best = p;
+        bestWidth = w;
+        bestDepth = d;
+      }
+    }
+    nPage = best;
+    if (bestDepth < 32) {
+      withAlpha = in.OpenMulti(fif, ICO_MAKEALPHA);
+      if (withAlpha) source = withAlpha.get();
+    }
+  }
+  if (nPage >= 2) {
+    if (nPage > n) {
+      image.reset();
+    } else {
+      FIBITMAP* page = FreeImage_LockPage(source, int(nPage - 1));
+      image.reset(page ? FreeImage_Clone(page) : nullptr);
+      if (page) FreeImage_UnlockPage(source, page, FALSE);
+      if (image) out.nFrame = nPage;
+    }
+  }
+  if (fif == FIF_GIF) out.bIsAnimated = true;
+  return n;
+}
+
+bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
+  InputSource in;
+  if (!in.Open(rq.source)) return false;
+
+  // Original format: from the content (then the extension).
+  const int original = in.DetectFormat();
+  if (original == ops::kFormatUnknown) return false;
+  if (rq.bWebFilter && !ops::IsWebFormat(original)) return false;
+  const FREE_IMAGE_FORMAT fif = ops::FormatToFIF(original);
+
+  int flags = 0;
+  if (fif == FIF_JPEG)
+    flags = rq.bWantCMYK ? (JPEG_ACCURATE | JPEG_CMYK) : JPEG_ACCURATE;
+  else if (fif == FIF_TIFF)
+    flags = rq.bWantCMYK ? TIFF_CMYK : 0;
+  else if (fif == FIF_ICO)
+    flags = ICO_MAKEALPHA;
+
+  // The integrity check comes before FreeImage reads anything, the header
+  // included (its header-only read parses the metadata too).
+  if (!DecoderInputIntact(
+          fif, [&](uint64_t offset, uint8_t* buffer, size_t n) { return in.Read(offset, buffer, n); }, in.Size()))
+    return false;
+  if (!in.HeaderWithinLimit(fif, flags)) return false;
+  BitmapPtr image = in.Load(fif, flags);
+  if (!image || !SideFits(image.get())) return false;
+
+  int output = original;
+  if (!ops::IsWritableFormat(original, rq.bEngineWebFilter))
+    output = rq.nFormatDefault != 0 ? rq.nFormatDefault : int(ops::kFormatBitmap);
+
+  // A CMYK file is decoded again as RGB. FreeImage delivers CMYK pixels only
+  // when asked to with its CMYK flags, so the test runs only after such a load.
+  const bool cmykFlags = (fif == FIF_JPEG && (flags & JPEG_CMYK)) || (fif == FIF_TIFF && (flags & TIFF_CMYK));
+  if (cmykFlags) {
+    if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
+      image.reset();
+      image = in.Load(fif, fif == FIF_JPEG ? JPEG_ACCURATE : 0);
+      if (!image || !SideFits(image.get())) return false;
+      out.bIsCMYK = true;
+    }
+  }
+
+  if (FreeImage_GetBPP(image.get()) == 0) return false;
+  if (!NormalisePixelType(image)) return false;
+
+  uint32_t frames = 0;
+  if (rq.bWantFrames && (fif == FIF_ICO || fif == FIF_GIF)) {
+    frames = PickFrame(in, fif, rq.nPage, image, out);
+    if (image && !SideFits(image.get())) return false;
+  }
+  if (!image) return false;
+
+  // Depth and transparency.
+  const unsigned d = FreeImage_GetBPP(image.get());
+  const bool isPNG = original == ops::kFormatPNG, isGIF = original == ops::kFormatGIF;
+  if (d < 24 || (rq.bTransparency && d != 32) || (d == 24 && isPNG)) {
+    bool to32 = rq.bTransparency;
+    if (isGIF) {
+      RGBQUAD* palette = FreeImage_GetPalette(image.get());
+      BYTE* table = FreeImage_GetTransparencyTable(image.get());
+      const unsigned count =
+          std::min(FreeImage_GetColorsUsed(image.get()), FreeImage_GetTransparencyCount(image.get()));
+      if (palette && table) {
+        for (unsigned i = 0; i < count; ++i) {
+          if (table[i] == 0) {
+            out.nTransparencyColor =
+                uint32_t(palette[i].rgbRed) | uint32_t(palette[i].rgbGreen) << 8 | uint32_t(palette[i].rgbBlue) << 16;
+            out.bTransparent = true;
+            to32 = true;
+            break;
+          }
+        }
+      }
+    } else if (isPNG) {
+      out.bTransparent = true;
+      to32 = true;
+    }
+    BitmapPtr converted(to32 ? FreeImage_ConvertTo32Bits(image.get()) : FreeImage_ConvertTo24Bits(image.get()));
+    if (!converted) return false;
+    image = std::move(converted);
+    // The depth to write stays the file's when the output format can hold it;
+    // otherwise the image is written as a Bitmap of its new depth.
+    const FREE_IMAGE_FORMAT outFif = ops::FormatToFIF(output);
+    if (outFif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(outFif) &&
+        FreeImage_FIFSupportsExportBPP(outFif, int(d))) {
+      out.nBitsPerPixel = d;
+    } else {
+      output = ops::kFormatBitmap;
+      out.nBitsPerPixel = FreeImage_GetBPP(image.get());
+    }
+    if (rq.bTransparency) out.nBitsPerPixel = 32;
+  } else {
+    out.nBitsPerPixel = d;
+  }
+
+  if (FreeImage_GetBPP(image.get()) == 32) out.bTransparent = true;
+  out.nFrames = frames ? frames : 1;
+  out.nJPEGFlags = 128;
+  out.nFormat = output;
+  out.nFormatOriginal = original;
+  out.image = std::move(image);
+  return true;
+}
+
+void StoreLoad(CImagingEngine& e, LoadResult& r) {
+  e.m_pImage = std::move(r.image);
+  e.m_nFormat = r.nFormat;
+  e.m_nFormatOriginal = r.nFormatOriginal;
+  e.m_nBitsPerPixel = r.nBitsPerPixel;
+  e.m_nJPEGFlags = r.nJPEGFlags;
+  e.m_bIsCMYK = r.bIsCMYK;
+  e.m_bIsAnimated = r.bIsAnimated;
+  e.m_bHasMultipleFrames = r.bHasMultipleFrames;
+  e.m_nFrames = r.nFrames;
+  e.m_nFrame = r.nFrame;
+  e.m_bTransparent = r.bTransparent;
+  e.m_nTransparencyColor = r.nTransparencyColor;
+}
+
+LoadRequest MemberRequest(const CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter,
+                          bool bTransparency) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.nPage = nPage;
+  rq.bWebFilter = bWebFilter;
+  rq.bEngineWebFilter = e.m_bWebFilter;
+  rq.bTransparency = bTransparency;
+  rq.nFormatDefault = e.m_nFormatDefault;
+  return rq;
+}
+
+// The load into the engine, which was cleared by the caller.
+bool LoadIntoEngine(CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  LoadResult result;
+  if (!RunLoad(MemberRequest(e, source, nPage, bWebFilter, bTransparency), result)) return false;
+  StoreLoad(e, result);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t BE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t BE32(const uint8_t* p) { return BE16(p) << 16 | BE16(p + 2); }
+uint32_t LE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// One run-length (PackBits) row of `packed` bytes must give exactly `rowBytes`.
+bool PackBitsRowFits(const uint8_t* packed, size_t n, uint64_t rowBytes) {
+  uint64_t out = 0;
+  size_t i = 0;
+  while (i < n) {
+    const int8_t head = int8_t(packed[i++]);
+    if (head >= 0) {
+      const size_t literal = size_t(head) + 1;
+      if (n - i < literal) return false;
+      i += literal;
+      out += literal;
+    } else if (head != -128) {
+      if (i >= n) return false;
+      ++i;
+      out += uint64_t(1 - head);
+    }
+    if (out > rowBytes) return false;
+  }
+  return out == rowBytes;
+}
+
+bool PsdIntact(const SourceReader& read, uint64_t size) {
+  uint8_t h[26];
+  if (!read(0, h, sizeof h) || std::memcmp(h, "8BPS", 4) != 0) return false;
+  const uint32_t version = BE16(h + 4);
+  if (version != 1 && version != 2) return false;
+  const uint64_t channels = BE16(h + 12), rows = BE32(h + 14), cols = BE32(h + 18), depth = BE16(h + 22);
+  if (channels == 0 || rows == 0 || cols == 0 || depth == 0) return false;
+  // Colour mode data, image resources, layer and mask information.
+  uint64_t at = 26;
+  uint8_t len[8];
+  for (int section = 0; section < 3; ++section) {
+    const bool wide = section == 2 && version == 2;
+    if (!read(at, len, wide ? 8 : 4)) return false;
+    const uint64_t n = wide ? uint64_t(BE32(len)) << 32 | BE32(len + 4) : BE32(len);
+    at += (wide ? 8 : 4);
+    if (n > size - std::min(size, at)) return false;
+    at += n;
+  }
+  uint8_t c[2];
+  if (!read(at, c, 2)) return false;
+  at += 2;
+  const uint64_t rowBytes = (cols * depth + 7) / 8, lines = channels * rows;
+  const uint64_t left = size - std::min(size, at);
+  switch (BE16(c)) {
+    case 0:  // raw rows
+      return rowBytes <= left && lines <= left / rowBytes;
+    case 1: {  // a table of packed row lengths, then the packed rows
+      const uint64_t entry = version == 2 ? 4 : 2;
+      if (lines > left / entry) return false;
+      uint64_t data = at + lines * entry;
+      std::vector<uint8_t> table(size_t(lines * entry)), row;
+      if (!read(at, table.data(), table.size())) return false;
+      for (uint64_t i = 0; i < lines; ++i) {
+        const uint8_t* e = &table[size_t(i * entry)];
+        const uint64_t n = entry == 4 ? BE32(e) : BE16(e);
+        if (n > size - std::min(size, data)) return false;
+        row.resize(size_t(n));
+        if (n && !read(data, row.data(), row.size())) return false;
+        if (!PackBitsRowFits(row.data(), row.size(), rowBytes)) return false;
+        data += n;
+      }
+      return true;
+    }
+    default:  // compressions FreeImage refuses by itself
+      return true;
+  }
+}
+
+bool IcoIntact(const SourceReader& read, uint64_t size) {
+  uint8_t h[6];
+  if (!read(0, h, sizeof h)) return false;
+  const uint32_t count = LE16(h + 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t d[16];
+    if (!read(6 + 16 * uint64_t(i), d, sizeof d)) return false;
+    const uint64_t bytes = ReadLE32(d + 8), offset = ReadLE32(d + 12);
+    if (offset >= size || bytes > size - offset) return false;
+    uint8_t b[40];
+    if (bytes < 8 || !read(offset, b, 8)) return false;
+    if (std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) continue;  // decoded by the PNG reader
+    if (bytes < sizeof b || !read(offset, b, sizeof b)) return false;
+    const uint32_t headerSize = ReadLE32(b), bpp = LE16(b + 14), colours = ReadLE32(b + 32);
+    const int32_t width = int32_t(ReadLE32(b + 4)), height = int32_t(ReadLE32(b + 8));
+    if (headerSize < 40 || width <= 0 || height <= 0) return false;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    if (bpp <= 8 && colours > (1u << bpp)) return false;
+    // The colour rows and the mask rows of the upper half of the height.
+    const uint64_t w = uint64_t(width), rowsHigh = uint64_t(height) / 2 ? uint64_t(height) / 2 : 1;
+    const uint64_t palette = bpp <= 8 ? uint64_t(colours ? colours : 1u << bpp) * 4 : 0;
+    const uint64_t xorBytes = (w * bpp + 31) / 32 * 4 * rowsHigh;
+    if (40 + palette + xorBytes > bytes) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The TIFF structure of an Exif block: every directory's entry table (the
+// first directory, the thumbnail's, and the Exif, GPS and interoperability
+// directories they point to) must lie inside the block. FreeImage's Exif
+// reader takes a directory's entry count as given and reads past the block.
+bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
+  if (n < 8) return false;
+  const bool little = t[0] == 'I' && t[1] == 'I';
+  if (!little && !(t[0] == 'M' && t[1] == 'M')) return false;
+  auto u16 = [&](size_t at) { return little ? LE16(t + at) : BE16(t + at); };
+  auto u32 = [&](size_t at) { return little ? (LE16(t + at) | LE16(t + at + 2) << 16) : BE32(t + at); };
+  std::vector<uint64_t> pending{u32(4)}, seen;
+  while (!pending.empty()) {
+    const uint64_t at = pending.back();
+    pending.pop_back();
+    if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+    if (seen.size() >= 16) return false;  // more directories than an Exif block has
+    seen.push_back(at);
+    if (at + 2 > n) return false;
+    const uint64_t count = u16(size_t(at));
+    const uint64_t end = at + 2 + 12 * count;
+    if (end > n) return false;
+    for (uint64_t k = 0; k < count; ++k) {
+      const size_t entry = size_t(at + 2 + 12 * k);
+      const uint32_t tag = u16(entry);
+      // Exif, GPS and interoperability directories.
+      if (tag == 0x8769 || tag == 0x8825 || tag == 0xA005) pending.push_back(u32(entry + 8));
+    }
+    // The next directory (the thumbnail's), when its pointer is there.
+    if (at == u32(4) && end + 4 <= n) pending.push_back(u32(size_t(end)));
+  }
+  return true;
+}
+
+// The Exif blocks (APP1 "Exif\0\0") of a JPEG file, up to its image data.
+bool JpegExifIntact(const SourceReader& read, uint64_t size) {
+  uint8_t m[4];
+  if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge
+  uint64_t at = 2;
+  std::vector<uint8_t> segment;
+  while (at + 4 <= size && read(at, m, 4)) {
+    if (m[0] != 0xFF) return true;  // the decoder deals with a broken marker sequence
+    const uint8_t marker = m[1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return true;  // image data: no metadata after it is read
+    const uint32_t length = BE16(m + 2);
+    if (length < 2) return true;
+    if (marker == 0xE1 && length >= 8) {
+      segment.resize(length - 2);
+      if (!read(at + 4, segment.data(), segment.size())) return true;  // cut short: nothing to read past
+      if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
+          !ExifDirectoriesFit(segment.data() + 6, segment.size() - 6))
+        return false;
+    }
+    at += 2 + length;
+  }
+  return true;
+}
+
+bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {
+  if (fif == FIF_PSD) return PsdIntact(read, size);
+  if (fif == FIF_ICO) return IcoIntact(read, size);
+  if (fif == FIF_JPEG) return JpegExifIntact(read, size);
+  return true;
+}
+
+bool RunLoad(const LoadRequest& request, LoadResult& out) {
+  out = LoadResult();
+  EnsureFreeImage();
+  bool ok = false;
+  try {
+    ok = RunLoadSteps(request, out);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) out = LoadResult();
+  return ok;
+}
+
+BitmapPtr LoadImageOnly(const LoadSource& source, bool bWebFilter) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  LoadResult result;
+  if (!RunLoad(rq, result)) return nullptr;
+  return std::move(result.image);
+}
+
+bool LoadFileReduced(const LoadSource& source, bool bWebFilter, LoadResult& out) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bEngineWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  return RunLoad(rq, out);
+}
+
+BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter) {
+  if (path.empty()) return nullptr;
+  return LoadImageOnly(LoadSource::File(path), bWebFilter);
+}
+
+BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter) {
+  if (!data || size == 0) return nullptr;
+  return LoadImageOnly(LoadSource::Memory(data, size), bWebFilter);
+}
+
+namespace ops {
+
+bool LoadFromFile(CImagingEngine& e, std::u16string_view strFile, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  e.ResetState();
+  if (strFile.empty()) return false;
+  if (!LoadIntoEngine(e, LoadSource::File(strFile), nPage, bWebFilter, bTransparency)) return false;
+  e.m_strFilePath = std::u16string(strFile);
+  return true;
+}
+
+bool LoadFromStream(CImagingEngine& e, const uint8_t* data, size_t size, uint32_t nPage, bool bWebFilter,
+                    bool bTransparency) {
+  e.ResetState();
+  if (!data || size == 0) return false;
+  LoadIntoEngine(e, LoadSource::Memory(data, size), nPage, bWebFilter, bTransparency);
+  return IsLoaded(e);
+}
+
+bool LoadFromBase64(CImagingEngine& e, std::u16string_view strBase64, uint32_t nPage, bool bWebFilter,
+                    bool bTransparency) {
+  // Like every load, a failed one leaves the engine cleared, also when the
+  // text does not decode.
+  e.ResetState();
+  std::vector<uint8_t> bytes;
+  if (!DecodeBase64(strBase64, bytes)) return false;
+  return LoadFromStream(e, bytes.data(), bytes.size(), nPage, bWebFilter, bTransparency);
+}
+
+bool LoadFromURL(CImagingEngine& e, std::u16string_view strURL, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  e.ResetState();
+  std::vector<uint8_t> body;
+  if (!DownloadURL(strURL, body) || body.empty()) return false;
+  return LoadIntoEngine(e, LoadSource::Memory(body.data(), body.size()), nPage, bWebFilter, bTransparency);
+}
+
+bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTransparency, int32_t nBackgroundColor,
+            int32_t nBackgroundOpacity, int32_t nFormat) {
+  const uint32_t color =
+      (nBackgroundColor < 0 || nBackgroundColor >= 0x1000000) ? 0xFFFFFFu : uint32_t(nBackgroundColor);
+  const int32_t opacity = nBackgroundOpacity < 0 ? 0 : std::min(nBackgroundOpacity, 100);
+  e.ResetState();
+  if (nWidth < 1 || nWidth > kMaxImageSide || nHeight < 1 || nHeight > kMaxImageSide) return false;
+  EnsureFreeImage();
+  BitmapPtr image(AllocateBitmap(nWidth, nHeight, bTransparency ? 32 : 24));
+  if (!image) return false;
+  if (!CImageFill(image.get(), int32_t(color), opacity).Fill()) return false;
+  e.m_pImage = std::move(image);
+  e.m_nFormat = e.m_nFormatOriginal = nFormat;
+  e.m_nBackgroundColor = color;
+  e.m_nBackgroundOpacity = uint32_t(opacity);
+  e.m_nBitsPerPixel = bTransparency ? 32 : 24;
+  if (!IsWritableFormat(nFormat, false)) e.m_nFormat = e.m_nFormatDefault;
+  if (bTransparency) {
+    e.m_bTransparent = true;
+    e.m_nTransparencyColor = color;
+  }
+  return true;
+}
+
+bool SetTransparency(CImagingEngine& e, bool bTransparency, int32_t nMask) {
+  if (!IsLoaded(e)) return false;
+  const unsigned d = FreeImage_GetBPP(e.m_pImage.get());
+  e.m_bTransparent = bTransparency;
+  if (nMask != -1) {
+    const uint32_t mask = nMask < 0 ? 0u : (nMask >= 0x1000000 ? 0xFFFFFFu : uint32_t(nMask));
+    (bTransparency ? e.m_nTransparencyColor : e.m_nBackgroundColor) = mask;
+  }
+  if ((bTransparency && d == 24) || (!bTransparency && d == 32)) {
+    HasImage(e);
+    if (ConvertBitmapDepth(e.m_pImage, bTransparency, e.m_nBackgroundColor) && e.m_nBitsPerPixel == d)
+      e.m_nBitsPerPixel = FreeImage_GetBPP(e.m_pImage.get());
+  }
+  return true;
+}
+
+}  // namespace ops
+}  // namespace pixavon
