@@ -22,10 +22,10 @@ void Member(benchmark::State& state, Body&& body) {
   });
 }
 
-#define PX_ADJUST_CASE(Name, Call)                                         \
-  void BM_##Name(benchmark::State& state) {                                \
-    Member(state, [](CImagingEngine& e) { return Call; });                 \
-  }                                                                        \
+#define PX_ADJUST_CASE(Name, Call)                         \
+  void BM_##Name(benchmark::State& state) {                \
+    Member(state, [](CImagingEngine& e) { return Call; }); \
+  }                                                        \
   BENCHMARK(BM_##Name)->Unit(benchmark::kMillisecond)
 
 // Table-driven.

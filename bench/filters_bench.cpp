@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "filters/convolution.h"
 #include "core/gaussian_blur.h"
+#include "filters/convolution.h"
 #include "filters/neighbourhood.h"
 
 namespace {
@@ -23,11 +23,7 @@ void BM_GaussianBlur(benchmark::State& state, const InputSpec* input) {
     if (!pixavon::CGaussianBlur(dib, radius, radius).Apply()) state.SkipWithError("the blur failed");
   });
 }
-BENCHMARK_CAPTURE(BM_GaussianBlur, 12MP, &pxbench::kPhoto12MP)
-    ->Arg(2)
-    ->Arg(9)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GaussianBlur, 12MP, &pxbench::kPhoto12MP)->Arg(2)->Arg(9)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_GaussianBlur32(benchmark::State& state, const InputSpec* input) {
   FIBITMAP* source = pxbench::Decoded(*input);
@@ -47,8 +43,7 @@ void BM_GaussianBlur32(benchmark::State& state, const InputSpec* input) {
 BENCHMARK_CAPTURE(BM_GaussianBlur32, 12MP, &pxbench::kPhoto12MP)->Unit(benchmark::kMillisecond);
 
 void BM_FilterBlurGaussianMember(benchmark::State& state, const InputSpec* input) {
-  pxbench::OnEngine(state, *input,
-                    [](pixavon::CImagingEngine& e) { pixavon::ops::FilterBlurGaussian(e, 9, 9, {}); });
+  pxbench::OnEngine(state, *input, [](pixavon::CImagingEngine& e) { pixavon::ops::FilterBlurGaussian(e, 9, 9, {}); });
 }
 BENCHMARK_CAPTURE(BM_FilterBlurGaussianMember, 12MP, &pxbench::kPhoto12MP)->Unit(benchmark::kMillisecond);
 

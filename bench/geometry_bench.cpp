@@ -28,10 +28,7 @@ void BM_ResizeFit800x600(benchmark::State& state) {
   const int32_t resample = int32_t(state.range(0));
   Member(state, pxbench::kPhoto12MP, [&](CImagingEngine& e) { return ops::Resize(e, 800, 600, 1, resample); });
 }
-BENCHMARK(BM_ResizeFit800x600)
-    ->ArgName("resample")
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeFit800x600)->ArgName("resample")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_Rotate30(benchmark::State& state) {
   Member(state, pxbench::kPhoto12MP, [](CImagingEngine& e) { return ops::Rotate(e, 30, 2, -1, -1); });
@@ -40,8 +37,7 @@ BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond);
 
 void BM_Shear(benchmark::State& state) {
   const bool highQuality = state.range(0) != 0;
-  Member(state, pxbench::kPhoto08MP,
-         [&](CImagingEngine& e) { return ops::Shear(e, 40, 20, highQuality, -1, -1, {}); });
+  Member(state, pxbench::kPhoto08MP, [&](CImagingEngine& e) { return ops::Shear(e, 40, 20, highQuality, -1, -1, {}); });
 }
 BENCHMARK(BM_Shear)->ArgName("hq")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

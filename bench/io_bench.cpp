@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "bench_support.h"
-#include "io/load.h"
 #include "engine/properties.h"
+#include "io/load.h"
 #include "io/save.h"
 #include "platform/text.h"
 

@@ -155,8 +155,10 @@ class Parser {
   static std::string StripComment(const std::string& s) {
     bool inText = false;
     for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '"') inText = !inText;
-      else if (s[i] == '\'' && !inText) return s.substr(0, i);
+      if (s[i] == '"')
+        inText = !inText;
+      else if (s[i] == '\'' && !inText)
+        return s.substr(0, i);
     }
     return s;
   }
@@ -182,8 +184,7 @@ class Parser {
   std::string Identifier() {
     size_t start = m_pos;
     if (m_pos < m_s.size() && (std::isalpha(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_')) {
-      while (m_pos < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_'))
-        ++m_pos;
+      while (m_pos < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '_')) ++m_pos;
     }
     return m_s.substr(start, m_pos - start);
   }
@@ -216,8 +217,10 @@ class Parser {
       return args;
     }
     while (true) {
-      if (Peek(',') || Peek(')')) args.push_back(Expr{});
-      else args.push_back(Expression());
+      if (Peek(',') || Peek(')'))
+        args.push_back(Expr{});
+      else
+        args.push_back(Expression());
       if (Peek(',')) {
         ++m_pos;
         continue;
@@ -403,8 +406,7 @@ class Runner {
     for (size_t i = 0; i < row.params.size(); ++i) {
       bool given = i < args.size() && args[i].kind != Expr::kMissing;
       if (row.params[i].second != PX_PARAM_OPTIONAL && !given)
-        fail(row.name + " needs " + std::to_string(required) + " arguments (" + row.params[i].first +
-             " is missing)");
+        fail(row.name + " needs " + std::to_string(required) + " arguments (" + row.params[i].first + " is missing)");
     }
   }
 
@@ -470,8 +472,10 @@ class Runner {
       case PX_VT_EMPTY: return "";
       case PX_VT_BOOL: return v.u.boolVal ? "True" : "False";
       case PX_VT_BSTR: return v.Text();
-      case PX_VT_I4: case PX_VT_INT: return std::to_string(v.u.lVal);
-      case PX_VT_UI4: case PX_VT_UINT: return std::to_string(v.u.ulVal);
+      case PX_VT_I4:
+      case PX_VT_INT: return std::to_string(v.u.lVal);
+      case PX_VT_UI4:
+      case PX_VT_UINT: return std::to_string(v.u.ulVal);
       case PX_VT_I8: return std::to_string(v.u.llVal);
       case PX_VT_R4: std::snprintf(buf, sizeof buf, "%.7g", double(v.u.fltVal)); return buf;
       case PX_VT_R8: std::snprintf(buf, sizeof buf, "%.15g", v.u.dblVal); return buf;

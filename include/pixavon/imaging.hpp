@@ -26,10 +26,22 @@ using VARIANT_BOOL = PxVariantBool;
 class Variant : public PxVariant {
  public:
   Variant() { PxVariantInit(this); }
-  Variant(int32_t value) : Variant() { vt = PX_VT_I4; u.lVal = value; }
-  Variant(uint32_t value) : Variant() { vt = PX_VT_UI4; u.ulVal = value; }
-  Variant(double value) : Variant() { vt = PX_VT_R8; u.dblVal = value; }
-  Variant(bool value) : Variant() { vt = PX_VT_BOOL; u.boolVal = value ? PX_VARIANT_TRUE : PX_VARIANT_FALSE; }
+  Variant(int32_t value) : Variant() {
+    vt = PX_VT_I4;
+    u.lVal = value;
+  }
+  Variant(uint32_t value) : Variant() {
+    vt = PX_VT_UI4;
+    u.ulVal = value;
+  }
+  Variant(double value) : Variant() {
+    vt = PX_VT_R8;
+    u.dblVal = value;
+  }
+  Variant(bool value) : Variant() {
+    vt = PX_VT_BOOL;
+    u.boolVal = value ? PX_VARIANT_TRUE : PX_VARIANT_FALSE;
+  }
   Variant(const char* utf8);
   Variant(std::u16string_view text);
   Variant(const char16_t* text) : Variant(text ? std::u16string_view(text) : std::u16string_view()) {}
@@ -74,7 +86,11 @@ class Bstr {
   Bstr(Bstr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
   ~Bstr() { PxSysFreeString(m_p); }
   operator BSTR() const { return m_p; }
-  BSTR* operator&() { PxSysFreeString(m_p); m_p = nullptr; return &m_p; }
+  BSTR* operator&() {
+    PxSysFreeString(m_p);
+    m_p = nullptr;
+    return &m_p;
+  }
   std::string Utf8() const;
   bool IsNull() const { return m_p == nullptr; }
 
@@ -105,8 +121,8 @@ class CPixavonImaging {
   // call by DISPID with positional arguments followed by `nNamed` named ones
   // whose parameter names are given in `names`.
   static HRESULT GetIDsOfNames(std::u16string_view name, int32_t* pDispId);
-  HRESULT Invoke(int32_t nDispId, uint16_t nFlags, const VARIANT* pArgs, uint32_t nArgs,
-                 const char16_t* const* pNames, uint32_t nNamed, VARIANT* pResult);
+  HRESULT Invoke(int32_t nDispId, uint16_t nFlags, const VARIANT* pArgs, uint32_t nArgs, const char16_t* const* pNames,
+                 uint32_t nNamed, VARIANT* pResult);
 
   // The typed members.
 #define P_OPT(n) const VARIANT& n
@@ -131,7 +147,7 @@ class CPixavonImaging {
 #define PXI_METHOD_R_LONG(Name, ...) PXI_METHOD_OUT(Name, int32_t*, __VA_ARGS__)
 #define PX_METHOD(id, Name, R, help, ...) PXI_METHOD_##R(Name, __VA_ARGS__)
 #define PX_GET(id, Name, R, help) HRESULT get_##Name(PXI_OUT_##R pReturn);
-#define PX_GETPUT(id, Name, R, Put, help) \
+#define PX_GETPUT(id, Name, R, Put, help)  \
   HRESULT get_##Name(PXI_OUT_##R pReturn); \
   HRESULT put_##Name(Put);
 #include "pixavon/members.inc"

@@ -7,9 +7,7 @@
 namespace pixavon {
 
 namespace {
-bool HasPixels(FIBITMAP* image) {
-  return image && FreeImage_GetWidth(image) != 0 && FreeImage_GetHeight(image) != 0;
-}
+bool HasPixels(FIBITMAP* image) { return image && FreeImage_GetWidth(image) != 0 && FreeImage_GetHeight(image) != 0; }
 
 template <unsigned Step, typename F>
 void ForEachPixelOfStep(FIBITMAP* image, unsigned w, unsigned h, F& f) {
@@ -181,7 +179,8 @@ bool Dither(CImagingEngine& e, Region region) {
   if (working.IsCopy()) return ReplaceRegion(e, working, std::move(dithered));  // Paste converts the depth
   // The whole image: convert back first, so that a failed conversion leaves
   // the working image as it was.
-  BitmapPtr converted(bpp == 32 ? FreeImage_ConvertTo32Bits(dithered.get()) : FreeImage_ConvertTo24Bits(dithered.get()));
+  BitmapPtr converted(bpp == 32 ? FreeImage_ConvertTo32Bits(dithered.get())
+                                : FreeImage_ConvertTo24Bits(dithered.get()));
   if (!converted) return false;
   return ReplaceRegion(e, working, std::move(converted));
 }

@@ -80,9 +80,18 @@ inline void HslToRgb(double H, double L, double S, BYTE* pixel) {
   double p = 2 * L - q;
   double a = 6 * H;
   double tr = a + 2, tg = a, tb = a - 2;
-  if (tr > 6) tr -= 6; else if (tr < 0) tr += 6;
-  if (tg > 6) tg -= 6; else if (tg < 0) tg += 6;
-  if (tb > 6) tb -= 6; else if (tb < 0) tb += 6;
+  if (tr > 6)
+    tr -= 6;
+  else if (tr < 0)
+    tr += 6;
+  if (tg > 6)
+    tg -= 6;
+  else if (tg < 0)
+    tg += 6;
+  if (tb > 6)
+    tb -= 6;
+  else if (tb < 0)
+    tb += 6;
   pixel[FI_RGBA_RED] = UnitToByte(HslChannel(p, q, tr));
   pixel[FI_RGBA_GREEN] = UnitToByte(HslChannel(p, q, tg));
   pixel[FI_RGBA_BLUE] = UnitToByte(HslChannel(p, q, tb));

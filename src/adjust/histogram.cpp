@@ -1,13 +1,13 @@
 #include "adjust/histogram.h"
 
+#include "core/fill_blend.h"
 #include "core/region.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
-#include "io/load.h"
 #include "engine/properties.h"
+#include "io/load.h"
 #include "io/save.h"
 #include "io/serialized.h"
-#include "core/fill_blend.h"
 
 namespace pixavon {
 

@@ -2,22 +2,19 @@
 
 #include <cstdlib>
 
-#include "adjust/colour_cache.h"
 #include "adjust/colorspace.h"
+#include "adjust/colour_cache.h"
 
 namespace pixavon {
 
 namespace {
 
-bool HasPixels(FIBITMAP* image) {
-  return image && FreeImage_GetWidth(image) != 0 && FreeImage_GetHeight(image) != 0;
-}
+bool HasPixels(FIBITMAP* image) { return image && FreeImage_GetWidth(image) != 0 && FreeImage_GetHeight(image) != 0; }
 }  // namespace
 
 // --- Hue, saturation and lightness ---
 
-CHueSaturationAdjuster::CHueSaturationAdjuster(FIBITMAP* region, int hue, int saturation, int light)
-    : m_image(region) {
+CHueSaturationAdjuster::CHueSaturationAdjuster(FIBITMAP* region, int hue, int saturation, int light) : m_image(region) {
   hue = Limit(hue, -180, 180);
   saturation = Limit(saturation, -100, 100);
   light = Limit(light, -100, 100);
@@ -74,8 +71,8 @@ double BalanceCurveP(int i) { return 0.667 * (1 - ((i - 127) / 127.0 * (i - 127)
 double BalanceCurveD(int i) { return 1.075 - 1 / (i * 0.0625 + 1); }
 double BalanceCurveF(int i) { return BalanceCurveD(255 - i); }
 
-CColorBalanceAdjuster::CColorBalanceAdjuster(FIBITMAP* region, int cyanRed, int magentaGreen, int yellowBlue,
-                                             int tone, bool preserveLuminosity)
+CColorBalanceAdjuster::CColorBalanceAdjuster(FIBITMAP* region, int cyanRed, int magentaGreen, int yellowBlue, int tone,
+                                             bool preserveLuminosity)
     : m_image(region), m_preserve(preserveLuminosity) {
   double P[256], D[256], F[256];
   for (int i = 0; i < 256; ++i) {

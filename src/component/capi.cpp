@@ -87,8 +87,10 @@ PxHRESULT pxMemberParam(uint32_t index, uint32_t param, const char** name, int32
   if (index >= members.size()) return PX_E_INVALIDARG;
   const MemberInfo& m = members[index];
   const ParamInfo* p = nullptr;
-  if (m.kind == MemberKind::GetPut && param == 0) p = &m.put;
-  else if (m.kind == MemberKind::Method && param < m.nParams) p = &m.params[param];
+  if (m.kind == MemberKind::GetPut && param == 0)
+    p = &m.put;
+  else if (m.kind == MemberKind::Method && param < m.nParams)
+    p = &m.params[param];
   if (!p) return PX_E_INVALIDARG;
   if (name) *name = p->name;
   if (type) *type = int32_t(p->type);

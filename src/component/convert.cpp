@@ -12,8 +12,10 @@ std::optional<double> ReadNumber(const PxVariant& v) {
     case PX_VT_UI1: return double(v.u.bVal);
     case PX_VT_I2: return double(v.u.iVal);
     case PX_VT_UI2: return double(v.u.uiVal);
-    case PX_VT_I4: case PX_VT_INT: return double(v.u.lVal);
-    case PX_VT_UI4: case PX_VT_UINT: return double(v.u.ulVal);
+    case PX_VT_I4:
+    case PX_VT_INT: return double(v.u.lVal);
+    case PX_VT_UI4:
+    case PX_VT_UINT: return double(v.u.ulVal);
     case PX_VT_I8: return double(v.u.llVal);
     case PX_VT_UI8: return double(v.u.ullVal);
     case PX_VT_R4: return double(v.u.fltVal);
@@ -53,8 +55,12 @@ bool Flag(const PxVariant& v, bool def) {
     case PX_VT_UI1: return v.u.bVal != 0;
     case PX_VT_I2: return v.u.iVal != 0;
     case PX_VT_UI2: return v.u.uiVal != 0;
-    case PX_VT_I4: case PX_VT_INT: case PX_VT_UI4: case PX_VT_UINT: return v.u.ulVal != 0;
-    case PX_VT_I8: case PX_VT_UI8: return v.u.ullVal != 0;
+    case PX_VT_I4:
+    case PX_VT_INT:
+    case PX_VT_UI4:
+    case PX_VT_UINT: return v.u.ulVal != 0;
+    case PX_VT_I8:
+    case PX_VT_UI8: return v.u.ullVal != 0;
     case PX_VT_R4: return v.u.fltVal != 0.0f;  // NaN is true
     case PX_VT_R8: return v.u.dblVal != 0.0;
     default: return def;
@@ -149,15 +155,15 @@ int32_t Lookup(const PxVariant& v, const KeywordTable& table, int32_t def) {
   return def;
 }
 
-#define PX_TABLE(name, ...)                                   \
-  static const Keyword name##Entries[] = {__VA_ARGS__};      \
+#define PX_TABLE(name, ...)                             \
+  static const Keyword name##Entries[] = {__VA_ARGS__}; \
   const KeywordTable name = {name##Entries, sizeof(name##Entries) / sizeof(Keyword)};
 
 PX_TABLE(kAlignment, {"Default", 0}, {"Left", 1}, {"Center", 2}, {"Right", 3})
 PX_TABLE(kAnchor, {"Center", 0}, {"TopLeft", 1}, {"TopCenter", 2}, {"TopRight", 3}, {"MiddleLeft", 4},
          {"MiddleRight", 5}, {"BottomLeft", 6}, {"BottomCenter", 7}, {"BottomRight", 8})
-PX_TABLE(kCap, {"Default", 0}, {"None", 1}, {"Arrow", 2}, {"Circle", 3}, {"Diamond", 4}, {"Square", 5},
-         {"Point", 6}, {"Round", 7}, {"Triangle", 8})
+PX_TABLE(kCap, {"Default", 0}, {"None", 1}, {"Arrow", 2}, {"Circle", 3}, {"Diamond", 4}, {"Square", 5}, {"Point", 6},
+         {"Round", 7}, {"Triangle", 8})
 PX_TABLE(kChannel, {"RGB", 7}, {"Red", 1}, {"Green", 2}, {"Blue", 4}, {"Gray", 16}, {"Alpha", 32})
 PX_TABLE(kColorType, {"White", 0}, {"Gray", 1}, {"Black", 2})
 PX_TABLE(kPenCap, {"Default", 0}, {"Flat", 1}, {"Round", 2})
@@ -165,8 +171,8 @@ PX_TABLE(kFill, {"Over", 0}, {"Toward", 1})
 PX_TABLE(kFormat, {"Unknown", 0}, {"Bitmap", 1}, {"JPEG", 2}, {"PNG", 3}, {"GIF", 4}, {"TIFF", 5}, {"HDR", 6},
          {"Icon", 7}, {"Photoshop", 8}, {"JNG", 9}, {"KOALA", 10}, {"IFF", 11}, {"MNG", 12}, {"PBM", 13},
          {"PBMRAW", 14}, {"PCD", 15}, {"PCX", 16}, {"PGM", 17}, {"PGMRAW", 18}, {"PPM", 19}, {"PPMRAW", 20},
-         {"RAS", 21}, {"TARGA", 22}, {"WBMP", 23}, {"CUT", 24}, {"XBM", 25}, {"XPM", 26}, {"DDS", 27},
-         {"FAXG3", 28}, {"SGI", 29})
+         {"RAS", 21}, {"TARGA", 22}, {"WBMP", 23}, {"CUT", 24}, {"XBM", 25}, {"XPM", 26}, {"DDS", 27}, {"FAXG3", 28},
+         {"SGI", 29})
 PX_TABLE(kGradient, {"Horizontal", 0}, {"Vertical", 1}, {"DiagonalForward", 2}, {"DiagonalBackward", 3})
 PX_TABLE(kMask, {"Normal", 0}, {"Invert", 1}, {"Overlay", 2})
 PX_TABLE(kOffset, {"Wrap", 0}, {"Background", 1}, {"RepeatEdge", 2})

@@ -111,8 +111,8 @@ HRESULT StoreText(const char16_t* text, BSTR* p);
 
 template <typename F>
 HRESULT DoText(CPixavonImaging& o, BSTR* p, F&& f) {
-  const char16_t* text = RunEngine(o, static_cast<const char16_t*>(nullptr),
-                                   [&](CImagingEngine& e) -> const char16_t* { return f(e); });
+  const char16_t* text =
+      RunEngine(o, static_cast<const char16_t*>(nullptr), [&](CImagingEngine& e) -> const char16_t* { return f(e); });
   if (!p) return PX_S_OK;
   return StoreText(text, p);
 }
@@ -162,6 +162,8 @@ HRESULT DoStreamArg(CPixavonImaging& o, const VARIANT& stream, VARIANT_BOOL* p, 
 }
 
 // UTF-16 view of a text argument (a null text is empty).
-inline std::u16string_view View(BSTR s) { return s ? std::u16string_view(s, PxSysStringLen(s)) : std::u16string_view(); }
+inline std::u16string_view View(BSTR s) {
+  return s ? std::u16string_view(s, PxSysStringLen(s)) : std::u16string_view();
+}
 
 }  // namespace pixavon

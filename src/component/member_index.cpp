@@ -12,15 +12,22 @@ namespace pixavon {
 
 namespace {
 
-#define P_OPT(n) ParamInfo{#n, ParamType::Opt}
-#define P_VAR(n) ParamInfo{#n, ParamType::Var}
-#define P_INT(n) ParamInfo{#n, ParamType::Int}
-#define P_UINT(n) ParamInfo{#n, ParamType::UInt}
-#define P_LONG(n) ParamInfo{#n, ParamType::Long}
-#define P_BSTR(n) ParamInfo{#n, ParamType::Bstr}
+#define P_OPT(n) \
+  ParamInfo { #n, ParamType::Opt }
+#define P_VAR(n) \
+  ParamInfo { #n, ParamType::Var }
+#define P_INT(n) \
+  ParamInfo { #n, ParamType::Int }
+#define P_UINT(n) \
+  ParamInfo { #n, ParamType::UInt }
+#define P_LONG(n) \
+  ParamInfo { #n, ParamType::Long }
+#define P_BSTR(n) \
+  ParamInfo { #n, ParamType::Bstr }
 
 // Parameter lists, one array per member (a terminator keeps empty lists legal).
-#define PX_METHOD(id, Name, R, help, ...) constexpr ParamInfo kParams_##Name[] = {__VA_ARGS__ __VA_OPT__(, ) ParamInfo{nullptr, ParamType::Opt}};
+#define PX_METHOD(id, Name, R, help, ...) \
+  constexpr ParamInfo kParams_##Name[] = {__VA_ARGS__ __VA_OPT__(, ) ParamInfo{nullptr, ParamType::Opt}};
 #define PX_GET(id, Name, R, help)
 #define PX_GETPUT(id, Name, R, Put, help)
 #include "pixavon/members.inc"

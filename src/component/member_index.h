@@ -42,9 +42,9 @@ const MemberInfo* FindMember(std::u16string_view name);
 using InvokeFn = HRESULT (*)(CPixavonImaging& object, const PxVariant* args, PxVariant* result);
 struct MemberBinding {
   const char* name;
-  InvokeFn call;      // method or getter
-  uint32_t nInputs;   // arguments the method or getter takes
-  InvokeFn put;       // setter, for properties with get and put
+  InvokeFn call;     // method or getter
+  uint32_t nInputs;  // arguments the method or getter takes
+  InvokeFn put;      // setter, for properties with get and put
 };
 
 struct BindingRegistrar {

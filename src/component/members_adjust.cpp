@@ -65,14 +65,13 @@ HRESULT CPixavonImaging::AutoContrast(const VARIANT& nLeft, const VARIANT& nTop,
 
 // --- Hue, saturation and colour balance ---
 
-HRESULT CPixavonImaging::AdjustHueSaturation(int nHue, int nSaturation, const VARIANT& nLightness,
-                                             const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                                             const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::AdjustHueSaturation(int nHue, int nSaturation, const VARIANT& nLightness, const VARIANT& nLeft,
+                                             const VARIANT& nTop, const VARIANT& nWidth, const VARIANT& nHeight,
+                                             VARIANT_BOOL* pReturn) {
   int lightness = conv::Int(nLightness, 0);
   Region region = PX_REGION;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
-    return ops::AdjustHueSaturation(e, nHue, nSaturation, lightness, region);
-  });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::AdjustHueSaturation(e, nHue, nSaturation, lightness, region); });
 }
 
 HRESULT CPixavonImaging::AdjustHue(int nHue, const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
@@ -145,8 +144,8 @@ HRESULT CPixavonImaging::Invert(const VARIANT& nChannel, const VARIANT& nLeft, c
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Invert(e, channel, region); });
 }
 
-HRESULT CPixavonImaging::Tint(const VARIANT& nColor, const VARIANT& nLeft, const VARIANT& nTop,
-                              const VARIANT& nWidth, const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::Tint(const VARIANT& nColor, const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
+                              const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
   uint32_t color = uint32_t(conv::Color(nColor, 0));
   Region region = PX_REGION;
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Tint(e, color, region); });
@@ -159,8 +158,8 @@ HRESULT CPixavonImaging::ColorTone(const VARIANT& nColor, const VARIANT& nLeft, 
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::ColorTone(e, color, region); });
 }
 
-HRESULT CPixavonImaging::Sepia(const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                               const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::Sepia(const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth, const VARIANT& nHeight,
+                               VARIANT_BOOL* pReturn) {
   Region region = PX_REGION;
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Sepia(e, region); });
 }
@@ -175,8 +174,7 @@ HRESULT CPixavonImaging::ColorOverlay(const VARIANT& nColor, const VARIANT& nOpa
 }
 
 HRESULT CPixavonImaging::RedEyeCorrection(const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                                          const VARIANT& nHeight, const VARIANT& bAggressive,
-                                          VARIANT_BOOL* pReturn) {
+                                          const VARIANT& nHeight, const VARIANT& bAggressive, VARIANT_BOOL* pReturn) {
   Region region = PX_REGION;
   bool aggressive = conv::Flag(bAggressive, false);
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::RedEyeCorrection(e, region, aggressive); });

@@ -3,21 +3,21 @@
 // two members drawn with the same surface (RoundEdges, EffectButton).
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "draw/background.h"
+#include "compose/round_edges.h"
 #include "core/paths.h"
 #include "core/pen.h"
+#include "draw/background.h"
 #include "draw/pixels.h"
 #include "draw/shapes.h"
 #include "effects/button.h"
-#include "compose/round_edges.h"
 
 namespace pixavon {
 
 namespace {
 
 // The optional per-call pen arguments, in their order.
-PenArgs ToPen(const VARIANT& nPenColor, const VARIANT& nPenOpacity, const VARIANT& nPenStyle,
-              const VARIANT& nPenWidth, const VARIANT& bPenAntiAliasing) {
+PenArgs ToPen(const VARIANT& nPenColor, const VARIANT& nPenOpacity, const VARIANT& nPenStyle, const VARIANT& nPenWidth,
+              const VARIANT& bPenAntiAliasing) {
   PenArgs p;
   p.nColor = conv::Color(nPenColor, -1);
   p.nOpacity = conv::Int(nPenOpacity, -1);
@@ -54,7 +54,8 @@ HRESULT CPixavonImaging::SetPen(const VARIANT& nPenColor, const VARIANT& nPenOpa
   int32_t color = conv::Color(nPenColor, -1), opacity = conv::Int(nPenOpacity, -1);
   int32_t style = conv::Lookup(nPenStyle, conv::kPenStyle, 0), width = conv::Int(nPenWidth, -1);
   int32_t aa = conv::Lookup(bPenAntiAliasing, conv::kTriState, -1), cap = conv::Lookup(nPenCap, conv::kPenCap, 0);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::SetPen(e, color, opacity, style, width, aa, cap); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::SetPen(e, color, opacity, style, width, aa, cap); });
 }
 
 HRESULT CPixavonImaging::get_PenAntiAliasing(VARIANT_BOOL* p) { return GetBool(*this, p, ops::PenAntiAliasing); }
@@ -122,7 +123,8 @@ HRESULT CPixavonImaging::DrawRectangle(int nLeft, int nTop, unsigned int nWidth,
                                        const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Plain(ToFill(nFillColor, nFillOpacity),
                                        ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawRectangleBorder(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -130,22 +132,25 @@ HRESULT CPixavonImaging::DrawRectangleBorder(int nLeft, int nTop, unsigned int n
                                              const VARIANT& nPenStyle, const VARIANT& nPenWidth,
                                              const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Border(ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawRectangleFilled(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
                                              const VARIANT& nFillColor, const VARIANT& nFillOpacity,
                                              VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Filled(ToFill(nFillColor, nFillOpacity), false);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawRectangleGradient(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
-                                               const VARIANT& nColorA, const VARIANT& nColorB,
-                                               const VARIANT& nOpacityA, const VARIANT& nOpacityB,
-                                               const VARIANT& nGradient, VARIANT_BOOL* pReturn) {
+                                               const VARIANT& nColorA, const VARIANT& nColorB, const VARIANT& nOpacityA,
+                                               const VARIANT& nOpacityB, const VARIANT& nGradient,
+                                               VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), false);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRectangle(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 // --- Round rectangles ---
@@ -158,8 +163,9 @@ HRESULT CPixavonImaging::DrawRoundRectangle(int nLeft, int nTop, unsigned int nW
                                             VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Plain(ToFill(nFillColor, nFillOpacity),
                                        ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint);
+  });
 }
 
 HRESULT CPixavonImaging::DrawRoundRectangleBorder(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -168,8 +174,9 @@ HRESULT CPixavonImaging::DrawRoundRectangleBorder(int nLeft, int nTop, unsigned 
                                                   const VARIANT& nPenWidth, const VARIANT& bPenAntiAliasing,
                                                   VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Border(ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint);
+  });
 }
 
 HRESULT CPixavonImaging::DrawRoundRectangleFilled(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -177,8 +184,9 @@ HRESULT CPixavonImaging::DrawRoundRectangleFilled(int nLeft, int nTop, unsigned 
                                                   const VARIANT& nFillOpacity, const VARIANT& bAntiAliasing,
                                                   VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Filled(ToFill(nFillColor, nFillOpacity), AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint);
+  });
 }
 
 HRESULT CPixavonImaging::DrawRoundRectangleGradient(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -186,10 +194,11 @@ HRESULT CPixavonImaging::DrawRoundRectangleGradient(int nLeft, int nTop, unsigne
                                                     const VARIANT& nColorB, const VARIANT& nOpacityA,
                                                     const VARIANT& nOpacityB, const VARIANT& nGradient,
                                                     const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint); });
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawRoundRectangle(e, nLeft, nTop, nWidth, nHeight, nRadius, paint);
+  });
 }
 
 // --- Ellipses ---
@@ -200,7 +209,8 @@ HRESULT CPixavonImaging::DrawEllipse(int nLeft, int nTop, unsigned int nWidth, u
                                      const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Plain(ToFill(nFillColor, nFillOpacity),
                                        ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawEllipseBorder(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -208,23 +218,26 @@ HRESULT CPixavonImaging::DrawEllipseBorder(int nLeft, int nTop, unsigned int nWi
                                            const VARIANT& nPenStyle, const VARIANT& nPenWidth,
                                            const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Border(ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawEllipseFilled(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
                                            const VARIANT& nFillColor, const VARIANT& nFillOpacity,
                                            const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Filled(ToFill(nFillColor, nFillOpacity), AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawEllipseGradient(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
                                              const VARIANT& nColorA, const VARIANT& nColorB, const VARIANT& nOpacityA,
                                              const VARIANT& nOpacityB, const VARIANT& nGradient,
                                              const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawEllipse(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 // --- Pies and arcs ---
@@ -264,8 +277,8 @@ HRESULT CPixavonImaging::DrawPieGradient(int nLeft, int nTop, unsigned int nWidt
                                          const VARIANT& nColorB, const VARIANT& nOpacityA, const VARIANT& nOpacityB,
                                          const VARIANT& nGradient, const VARIANT& bAntiAliasing,
                                          VARIANT_BOOL* pReturn) {
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
   return DoBool(*this, pReturn, [&](CImagingEngine& e) {
     return ops::DrawPie(e, nLeft, nTop, nWidth, nHeight, nAngleStart, nAngleSweep, paint);
   });
@@ -303,9 +316,9 @@ HRESULT CPixavonImaging::DrawCurve(BSTR strPoints, const VARIANT& nFillColor, co
 }
 
 HRESULT CPixavonImaging::DrawCurveBorder(BSTR strPoints, const VARIANT& bClosed, const VARIANT& nTension,
-                                         const VARIANT& nPenColor, const VARIANT& nPenOpacity,
-                                         const VARIANT& nPenStyle, const VARIANT& nPenWidth,
-                                         const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
+                                         const VARIANT& nPenColor, const VARIANT& nPenOpacity, const VARIANT& nPenStyle,
+                                         const VARIANT& nPenWidth, const VARIANT& bPenAntiAliasing,
+                                         VARIANT_BOOL* pReturn) {
   std::vector<PointI> points = ParsePoints(View(strPoints));
   bool closed = conv::Flag(bClosed, false);
   uint32_t tension = conv::UInt(nTension, 10);
@@ -314,8 +327,7 @@ HRESULT CPixavonImaging::DrawCurveBorder(BSTR strPoints, const VARIANT& bClosed,
 }
 
 HRESULT CPixavonImaging::DrawCurveFilled(BSTR strPoints, const VARIANT& nFillColor, const VARIANT& nFillOpacity,
-                                         const VARIANT& nTension, const VARIANT& bAntiAliasing,
-                                         VARIANT_BOOL* pReturn) {
+                                         const VARIANT& nTension, const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
   std::vector<PointI> points = ParsePoints(View(strPoints));
   uint32_t tension = conv::UInt(nTension, 10);
   ShapePaint paint = ShapePaint::Filled(ToFill(nFillColor, nFillOpacity), AntiAliasing(bAntiAliasing));
@@ -323,20 +335,19 @@ HRESULT CPixavonImaging::DrawCurveFilled(BSTR strPoints, const VARIANT& nFillCol
 }
 
 HRESULT CPixavonImaging::DrawCurveGradient(BSTR strPoints, const VARIANT& nColorA, const VARIANT& nColorB,
-                                           const VARIANT& nOpacityA, const VARIANT& nOpacityB,
-                                           const VARIANT& nGradient, const VARIANT& nTension,
-                                           const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
+                                           const VARIANT& nOpacityA, const VARIANT& nOpacityB, const VARIANT& nGradient,
+                                           const VARIANT& nTension, const VARIANT& bAntiAliasing,
+                                           VARIANT_BOOL* pReturn) {
   std::vector<PointI> points = ParsePoints(View(strPoints));
   uint32_t tension = conv::UInt(nTension, 10);
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawCurve(e, points, tension, true, paint); });
 }
 
 HRESULT CPixavonImaging::DrawPolygon(BSTR strPoints, const VARIANT& nFillColor, const VARIANT& nFillOpacity,
                                      const VARIANT& nPenColor, const VARIANT& nPenOpacity, const VARIANT& nPenStyle,
-                                     const VARIANT& nPenWidth, const VARIANT& bPenAntiAliasing,
-                                     VARIANT_BOOL* pReturn) {
+                                     const VARIANT& nPenWidth, const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   std::vector<PointI> points = ParsePoints(View(strPoints));
   ShapePaint paint = ShapePaint::Plain(ToFill(nFillColor, nFillOpacity),
                                        ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
@@ -363,8 +374,8 @@ HRESULT CPixavonImaging::DrawPolygonGradient(BSTR strPoints, const VARIANT& nCol
                                              const VARIANT& nGradient, const VARIANT& bAntiAliasing,
                                              VARIANT_BOOL* pReturn) {
   std::vector<PointI> points = ParsePoints(View(strPoints));
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawPolygon(e, points, paint); });
 }
 
@@ -376,7 +387,8 @@ HRESULT CPixavonImaging::DrawRhombus(int nLeft, int nTop, unsigned int nWidth, u
                                      const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Plain(ToFill(nFillColor, nFillOpacity),
                                        ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawRhombusBorder(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -384,35 +396,39 @@ HRESULT CPixavonImaging::DrawRhombusBorder(int nLeft, int nTop, unsigned int nWi
                                            const VARIANT& nPenStyle, const VARIANT& nPenWidth,
                                            const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Border(ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawRhombusFilled(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
                                            const VARIANT& nFillColor, const VARIANT& nFillOpacity,
                                            const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
   ShapePaint paint = ShapePaint::Filled(ToFill(nFillColor, nFillOpacity), AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawRhombusGradient(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
                                              const VARIANT& nColorA, const VARIANT& nColorB, const VARIANT& nOpacityA,
                                              const VARIANT& nOpacityB, const VARIANT& nGradient,
                                              const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::DrawRhombus(e, nLeft, nTop, nWidth, nHeight, paint); });
 }
 
 HRESULT CPixavonImaging::DrawTriangle(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
                                       const VARIANT& nOrientation, const VARIANT& nFillColor,
-                                      const VARIANT& nFillOpacity, const VARIANT& nPenColor,
-                                      const VARIANT& nPenOpacity, const VARIANT& nPenStyle, const VARIANT& nPenWidth,
+                                      const VARIANT& nFillOpacity, const VARIANT& nPenColor, const VARIANT& nPenOpacity,
+                                      const VARIANT& nPenStyle, const VARIANT& nPenWidth,
                                       const VARIANT& bPenAntiAliasing, VARIANT_BOOL* pReturn) {
   int32_t orientation = conv::Lookup(nOrientation, conv::kDirection, kTopBottom);
   ShapePaint paint = ShapePaint::Plain(ToFill(nFillColor, nFillOpacity),
                                        ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint);
+  });
 }
 
 HRESULT CPixavonImaging::DrawTriangleBorder(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -422,8 +438,9 @@ HRESULT CPixavonImaging::DrawTriangleBorder(int nLeft, int nTop, unsigned int nW
                                             VARIANT_BOOL* pReturn) {
   int32_t orientation = conv::Lookup(nOrientation, conv::kDirection, kTopBottom);
   ShapePaint paint = ShapePaint::Border(ToPen(nPenColor, nPenOpacity, nPenStyle, nPenWidth, bPenAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint);
+  });
 }
 
 HRESULT CPixavonImaging::DrawTriangleFilled(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -432,8 +449,9 @@ HRESULT CPixavonImaging::DrawTriangleFilled(int nLeft, int nTop, unsigned int nW
                                             VARIANT_BOOL* pReturn) {
   int32_t orientation = conv::Lookup(nOrientation, conv::kDirection, kTopBottom);
   ShapePaint paint = ShapePaint::Filled(ToFill(nFillColor, nFillOpacity), AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint);
+  });
 }
 
 HRESULT CPixavonImaging::DrawTriangleGradient(int nLeft, int nTop, unsigned int nWidth, unsigned int nHeight,
@@ -442,10 +460,11 @@ HRESULT CPixavonImaging::DrawTriangleGradient(int nLeft, int nTop, unsigned int 
                                               const VARIANT& nOpacityB, const VARIANT& nGradient,
                                               const VARIANT& bAntiAliasing, VARIANT_BOOL* pReturn) {
   int32_t orientation = conv::Lookup(nOrientation, conv::kDirection, kTopBottom);
-  ShapePaint paint = ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient),
-                                          AntiAliasing(bAntiAliasing));
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint); });
+  ShapePaint paint =
+      ShapePaint::Gradient(ToGradient(nColorA, nColorB, nOpacityA, nOpacityB, nGradient), AntiAliasing(bAntiAliasing));
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
+    return ops::DrawTriangle(e, nLeft, nTop, nWidth, nHeight, orientation, paint);
+  });
 }
 
 // --- Pixels, cursor, flood fill ---
@@ -503,9 +522,9 @@ HRESULT CPixavonImaging::DrawBackground(const VARIANT& nColor, const VARIANT& nO
 }
 
 HRESULT CPixavonImaging::DrawCheckerboard(const VARIANT& nSize, const VARIANT& nColorLight, const VARIANT& nColorDark,
-                                          const VARIANT& nOpacity, const VARIANT& nOverlayOpacity,
-                                          const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                                          const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
+                                          const VARIANT& nOpacity, const VARIANT& nOverlayOpacity, const VARIANT& nLeft,
+                                          const VARIANT& nTop, const VARIANT& nWidth, const VARIANT& nHeight,
+                                          VARIANT_BOOL* pReturn) {
   uint32_t size = conv::UInt(nSize, 8);
   int32_t light = conv::Color(nColorLight, -1), dark = conv::Color(nColorDark, -1);
   int32_t opacity = conv::Int(nOpacity, 100), overlay = conv::Int(nOverlayOpacity, 100);

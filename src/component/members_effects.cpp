@@ -13,9 +13,9 @@ namespace pixavon {
 
 // --- Masks ---
 
-#define PX_MASK_ARGS                                                                            \
-  int32_t color = conv::Color(nMaskColor, 0), opacity = conv::Int(nMaskOpacity, 100);           \
-  int32_t mode = conv::Lookup(nMask, conv::kMask, kMaskNormal);                                 \
+#define PX_MASK_ARGS                                                                  \
+  int32_t color = conv::Color(nMaskColor, 0), opacity = conv::Int(nMaskOpacity, 100); \
+  int32_t mode = conv::Lookup(nMask, conv::kMask, kMaskNormal);                       \
   Region region = PX_REGION
 
 HRESULT CPixavonImaging::Mask(const VARIANT& nMaskColor, const VARIANT& nMaskOpacity, const VARIANT& nMask,
@@ -37,9 +37,9 @@ HRESULT CPixavonImaging::EffectColorOverlay(const VARIANT& nColor, const VARIANT
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::ColorOverlay(e, color, opacity, region); });
 }
 
-#define PX_OVERLAY_ARGS                                                                                  \
-  bool invert = conv::Flag(bInvert, false);                                                              \
-  int32_t color = conv::Color(nBackgroundColor, -1), opacity = conv::Int(nBackgroundOpacity, -1);        \
+#define PX_OVERLAY_ARGS                                                                           \
+  bool invert = conv::Flag(bInvert, false);                                                       \
+  int32_t color = conv::Color(nBackgroundColor, -1), opacity = conv::Int(nBackgroundOpacity, -1); \
   Region region = PX_REGION
 
 HRESULT CPixavonImaging::MaskOverlayFromFile(BSTR strFile, const VARIANT& bInvert, const VARIANT& nBackgroundColor,
@@ -66,14 +66,13 @@ HRESULT CPixavonImaging::MaskOverlayFromSerializedStream(const VARIANT& pStream,
                                                          VARIANT_BOOL* pReturn) {
   return DoStreamArg(*this, pStream, pReturn, [&](CImagingEngine& e, const StreamArg& s) {
     PX_OVERLAY_ARGS;
-    return ops::MaskOverlay(e, SecondImageSource::FromSerializedStream(s.data, s.size), invert, color, opacity,
-                            region);
+    return ops::MaskOverlay(e, SecondImageSource::FromSerializedStream(s.data, s.size), invert, color, opacity, region);
   });
 }
 
-HRESULT CPixavonImaging::MaskOverlayFromBase64(BSTR strBase64, const VARIANT& bInvert,
-                                               const VARIANT& nBackgroundColor, const VARIANT& nBackgroundOpacity,
-                                               PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::MaskOverlayFromBase64(BSTR strBase64, const VARIANT& bInvert, const VARIANT& nBackgroundColor,
+                                               const VARIANT& nBackgroundOpacity, PX_REGION_PARAMS,
+                                               VARIANT_BOOL* pReturn) {
   PX_OVERLAY_ARGS;
   return DoBool(*this, pReturn, [&](CImagingEngine& e) {
     return ops::MaskOverlay(e, SecondImageSource::FromBase64(View(strBase64)), invert, color, opacity, region);
@@ -112,8 +111,8 @@ HRESULT CPixavonImaging::EffectSoftenBorder(const VARIANT& nSize, const VARIANT&
 }
 
 HRESULT CPixavonImaging::EffectInnerBevel(const VARIANT& nSize, const VARIANT& nSmoothness, const VARIANT& bInvert,
-                                          const VARIANT& nLightOpacity, const VARIANT& nDarkOpacity,
-                                          PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
+                                          const VARIANT& nLightOpacity, const VARIANT& nDarkOpacity, PX_REGION_PARAMS,
+                                          VARIANT_BOOL* pReturn) {
   uint32_t size = conv::UInt(nSize, 10), smoothness = conv::UInt(nSmoothness, 10);
   bool invert = conv::Flag(bInvert, false);
   int32_t light = conv::Int(nLightOpacity, 15), dark = conv::Int(nDarkOpacity, 65);

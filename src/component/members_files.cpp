@@ -34,8 +34,7 @@ HRESULT CPixavonImaging::FileCrop(BSTR strFile, unsigned int nLeft, unsigned int
                                   unsigned int nHeight, const VARIANT& bWebFilter, const VARIANT& strSaveAs,
                                   const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
   FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FileCrop(e, t, nLeft, nTop, nWidth, nHeight); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileCrop(e, t, nLeft, nTop, nWidth, nHeight); });
 }
 
 HRESULT CPixavonImaging::FileExpand(BSTR strFile, unsigned int nWidth, unsigned int nHeight, const VARIANT& nAnchor,
@@ -49,8 +48,7 @@ HRESULT CPixavonImaging::FileExpand(BSTR strFile, unsigned int nWidth, unsigned 
 }
 
 HRESULT CPixavonImaging::FileFlipHorizontal(BSTR strFile, const VARIANT& bDisableLossless, const VARIANT& bWebFilter,
-                                            const VARIANT& strSaveAs, const VARIANT& nFormat,
-                                            VARIANT_BOOL* pReturn) {
+                                            const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
   bool disable = conv::Flag(bDisableLossless, false);
   FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileFlipHorizontal(e, t, disable); });
@@ -63,9 +61,8 @@ HRESULT CPixavonImaging::FileFlipVertical(BSTR strFile, const VARIANT& bDisableL
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileFlipVertical(e, t, disable); });
 }
 
-HRESULT CPixavonImaging::FileResize(BSTR strFile, unsigned int nWidth, unsigned int nHeight,
-                                    const VARIANT& bWebFilter, const VARIANT& strSaveAs, const VARIANT& nFormat,
-                                    VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::FileResize(BSTR strFile, unsigned int nWidth, unsigned int nHeight, const VARIANT& bWebFilter,
+                                    const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
   FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileResize(e, t, nWidth, nHeight); });
 }
@@ -115,8 +112,8 @@ HRESULT CPixavonImaging::FileThumbnail(BSTR strFile, unsigned int nWidth, const 
 }
 
 static const BindingRegistrar kRegistrar{
-    PX_BIND(FileConvert),    PX_BIND(FileCrop),        PX_BIND(FileExpand),      PX_BIND(FileFlipHorizontal),
-    PX_BIND(FileFlipVertical), PX_BIND(FileResize),    PX_BIND(FileRotate),      PX_BIND(FileRotateLeft),
-    PX_BIND(FileRotateRight), PX_BIND(FileShrink),     PX_BIND(FileThumbnail)};
+    PX_BIND(FileConvert),      PX_BIND(FileCrop),   PX_BIND(FileExpand),   PX_BIND(FileFlipHorizontal),
+    PX_BIND(FileFlipVertical), PX_BIND(FileResize), PX_BIND(FileRotate),   PX_BIND(FileRotateLeft),
+    PX_BIND(FileRotateRight),  PX_BIND(FileShrink), PX_BIND(FileThumbnail)};
 
 }  // namespace pixavon

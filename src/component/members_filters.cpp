@@ -73,8 +73,7 @@ HRESULT CPixavonImaging::FilterEmboss(const VARIANT& nAngle, PX_REGION_PARAMS, V
 HRESULT CPixavonImaging::FilterUnsharpMask(unsigned int nAmount, unsigned int nRadius, PX_REGION_PARAMS,
                                            VARIANT_BOOL* pReturn) {
   Region region = PX_REGION;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FilterUnsharpMask(e, nAmount, nRadius, region); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FilterUnsharpMask(e, nAmount, nRadius, region); });
 }
 
 HRESULT CPixavonImaging::FilterCustom(int nA1, int nB1, int nC1, int nD1, int nE1, int nA2, int nB2, int nC2, int nD2,
@@ -86,14 +85,12 @@ HRESULT CPixavonImaging::FilterCustom(int nA1, int nB1, int nC1, int nD1, int nE
                           nD3, nE3, nA4, nB4, nC4, nD4, nE4, nA5, nB5, nC5, nD5, nE5};
   int32_t scale = conv::Int(nScale, 1), offset = conv::Int(nOffset, 0);
   Region region = PX_REGION;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FilterCustom(e, kernel, scale, offset, region); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FilterCustom(e, kernel, scale, offset, region); });
 }
 
 HRESULT CPixavonImaging::FilterCustomFromFile(BSTR strFile, PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
   Region region = PX_REGION;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FilterCustomFromFile(e, View(strFile), region); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FilterCustomFromFile(e, View(strFile), region); });
 }
 
 HRESULT CPixavonImaging::FilterCustomFromURL(BSTR strURL, PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
@@ -110,9 +107,8 @@ HRESULT CPixavonImaging::FilterLens(const VARIANT& nRefraction, const VARIANT& b
   bool aa = conv::Flag(bAntiAliasing, true), clear = conv::Flag(bBackgroundClear, false);
   int32_t color = conv::Color(nBackgroundColor, -1), opacity = conv::Int(nBackgroundOpacity, -1);
   Region region = PX_REGION;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
-    return ops::FilterLens(e, refraction, aa, clear, color, opacity, region);
-  });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::FilterLens(e, refraction, aa, clear, color, opacity, region); });
 }
 
 HRESULT CPixavonImaging::FilterCylinder(const VARIANT& bVertical, PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
@@ -178,8 +174,7 @@ HRESULT CPixavonImaging::FilterWave(unsigned int nWave, unsigned int nAmplitude,
                                     PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
   bool aa = conv::Flag(bAntiAliasing, true);
   Region region = PX_REGION;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FilterWave(e, nWave, nAmplitude, aa, region); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FilterWave(e, nWave, nAmplitude, aa, region); });
 }
 
 HRESULT CPixavonImaging::FilterIllusion(unsigned int nAmount, PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
@@ -200,9 +195,8 @@ HRESULT CPixavonImaging::FilterBlinds(unsigned int nSize, int32_t bVertical, int
   });
 }
 
-HRESULT CPixavonImaging::FilterCheckerboard(const VARIANT& nSize, const VARIANT& nColorLight,
-                                            const VARIANT& nColorDark, const VARIANT& nOpacity, PX_REGION_PARAMS,
-                                            VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::FilterCheckerboard(const VARIANT& nSize, const VARIANT& nColorLight, const VARIANT& nColorDark,
+                                            const VARIANT& nOpacity, PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
   uint32_t size = conv::UInt(nSize, 8);
   int32_t light = conv::Color(nColorLight, -1), dark = conv::Color(nColorDark, -1);
   int32_t opacity = conv::Int(nOpacity, 100);
@@ -222,8 +216,7 @@ HRESULT CPixavonImaging::FilterThreshold(unsigned int nLevel, const VARIANT& nCo
                                          PX_REGION_PARAMS, VARIANT_BOOL* pReturn) {
   uint32_t low = LowColor(nColorLow, 0), high = LowColor(nColorHigh, 0xFFFFFF);
   Region region = PX_REGION;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FilterThreshold(e, nLevel, low, high, region); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FilterThreshold(e, nLevel, low, high, region); });
 }
 
 HRESULT CPixavonImaging::FilterSolarize(const VARIANT& nThreshold, const VARIANT& nChannel, PX_REGION_PARAMS,
@@ -231,8 +224,7 @@ HRESULT CPixavonImaging::FilterSolarize(const VARIANT& nThreshold, const VARIANT
   uint32_t threshold = conv::UInt(nThreshold, 128);
   unsigned channel = ChannelArg(nChannel);
   Region region = PX_REGION;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FilterSolarize(e, threshold, channel, region); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FilterSolarize(e, threshold, channel, region); });
 }
 
 HRESULT CPixavonImaging::FilterPosterize(const VARIANT& nLevel, const VARIANT& nChannel, PX_REGION_PARAMS,

@@ -33,8 +33,9 @@ HRESULT CPixavonImaging::SetFont(const VARIANT& strFontFace, const VARIANT& nFon
                                  const VARIANT& bFontUnderline, const VARIANT& bFontStrikeout,
                                  const VARIANT& bFontAntiAliasing, const VARIANT& nFontAlignment,
                                  const VARIANT& nFontRotation, VARIANT_BOOL* pReturn) {
-  FontSettingArgs a = FontSettings(strFontFace, nFontSize, nFontColor, nFontOpacity, bFontBold, bFontItalic,
-                                   bFontUnderline, bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, -1);
+  FontSettingArgs a =
+      FontSettings(strFontFace, nFontSize, nFontColor, nFontOpacity, bFontBold, bFontItalic, bFontUnderline,
+                   bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, -1);
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::SetFont(e, a); });
 }
 
@@ -60,12 +61,12 @@ HRESULT CPixavonImaging::put_FontAlignment(const VARIANT& v) {
   return DoVoid(*this, [&](CImagingEngine& e) { e.m_nFontAlignment = value; });
 }
 
-#define PX_FONT_FLAG(Name, field)                                                                  \
-  HRESULT CPixavonImaging::get_##Name(VARIANT_BOOL* p) {                                           \
-    return GetBool(*this, p, [](CImagingEngine& e) { return e.field; });                           \
-  }                                                                                                \
-  HRESULT CPixavonImaging::put_##Name(int32_t v) {                                                 \
-    return DoVoid(*this, [&](CImagingEngine& e) { e.field = v != 0; });                            \
+#define PX_FONT_FLAG(Name, field)                                        \
+  HRESULT CPixavonImaging::get_##Name(VARIANT_BOOL* p) {                 \
+    return GetBool(*this, p, [](CImagingEngine& e) { return e.field; }); \
+  }                                                                      \
+  HRESULT CPixavonImaging::put_##Name(int32_t v) {                       \
+    return DoVoid(*this, [&](CImagingEngine& e) { e.field = v != 0; });  \
   }
 PX_FONT_FLAG(FontAntiAliasing, m_bFontAntiAliasing)
 PX_FONT_FLAG(FontBold, m_bFontBold)
@@ -105,10 +106,11 @@ HRESULT CPixavonImaging::put_FontSize(unsigned int v) {
 }
 
 static const BindingRegistrar kRegistrar{
-    PX_BIND(SetFont),           PX_BIND(LoadFont),           PX_BIND(ReleaseFont),    PX_BIND(ResetFont),
-    PX_BIND_PROP(FontAlignment), PX_BIND_PROP(FontAntiAliasing), PX_BIND_PROP(FontBold), PX_BIND_PROP(FontColor),
-    PX_BIND_PROP(FontFace),     PX_BIND_PROP(FontItalic),    PX_BIND_PROP(FontOpacity), PX_BIND_PROP(FontRotation),
-    PX_BIND_PROP(FontSize),     PX_BIND_PROP(FontStrikeout), PX_BIND_PROP(FontUnderline),
+    PX_BIND(SetFont),         PX_BIND(LoadFont),           PX_BIND(ReleaseFont),
+    PX_BIND(ResetFont),       PX_BIND_PROP(FontAlignment), PX_BIND_PROP(FontAntiAliasing),
+    PX_BIND_PROP(FontBold),   PX_BIND_PROP(FontColor),     PX_BIND_PROP(FontFace),
+    PX_BIND_PROP(FontItalic), PX_BIND_PROP(FontOpacity),   PX_BIND_PROP(FontRotation),
+    PX_BIND_PROP(FontSize),   PX_BIND_PROP(FontStrikeout), PX_BIND_PROP(FontUnderline),
 };
 
 }  // namespace pixavon

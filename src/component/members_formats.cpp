@@ -14,9 +14,7 @@ int FormatArg(const VARIANT& v) { return conv::Lookup(v, conv::kFormat, 0); }
 // --- The working image's formats ---
 
 HRESULT CPixavonImaging::get_FormatAsString(BSTR* p) { return GetText(*this, p, ops::FormatAsString); }
-HRESULT CPixavonImaging::get_FormatOriginalAsString(BSTR* p) {
-  return GetText(*this, p, ops::FormatOriginalAsString);
-}
+HRESULT CPixavonImaging::get_FormatOriginalAsString(BSTR* p) { return GetText(*this, p, ops::FormatOriginalAsString); }
 HRESULT CPixavonImaging::get_MIME(BSTR* p) { return GetText(*this, p, ops::MIME); }
 HRESULT CPixavonImaging::get_IsSupported(VARIANT_BOOL* p) { return GetBool(*this, p, ops::IsSupported); }
 HRESULT CPixavonImaging::get_IsSupportedOriginal(VARIANT_BOOL* p) {
@@ -88,8 +86,7 @@ HRESULT CPixavonImaging::GetFileExtensionFromFile(BSTR strFile, BSTR* pReturn) {
   return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileExtensionFromFile(e, View(strFile)); });
 }
 HRESULT CPixavonImaging::GetFileWithoutFolderFromFile(BSTR strFile, BSTR* pReturn) {
-  return DoText(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::GetFileWithoutFolderFromFile(e, View(strFile)); });
+  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileWithoutFolderFromFile(e, View(strFile)); });
 }
 
 // --- Path parts of the loaded file ---

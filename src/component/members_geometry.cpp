@@ -27,10 +27,9 @@ float DegreesArg(const VARIANT& v) { return float(conv::ReadNumber(v).value_or(0
 // are clamped into the image anyway).
 int32_t CornerArg(uint32_t v) { return v > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(v); }
 
-InsertArgs ToInsertArgs(int nLeft, int nTop, const VARIANT& nOpacity, const VARIANT& nCropLeft,
-                        const VARIANT& nCropTop, const VARIANT& nCropWidth, const VARIANT& nCropHeight,
-                        const VARIANT& nWidth, const VARIANT& nHeight, const VARIANT& nResize,
-                        const VARIANT& nResample) {
+InsertArgs ToInsertArgs(int nLeft, int nTop, const VARIANT& nOpacity, const VARIANT& nCropLeft, const VARIANT& nCropTop,
+                        const VARIANT& nCropWidth, const VARIANT& nCropHeight, const VARIANT& nWidth,
+                        const VARIANT& nHeight, const VARIANT& nResize, const VARIANT& nResample) {
   InsertArgs a;
   a.nLeft = nLeft;
   a.nTop = nTop;
@@ -146,9 +145,9 @@ HRESULT CPixavonImaging::Skew(unsigned int nLeftTopX, unsigned int nLeftTopY, co
 
 // --- Clear and opacity ---
 
-HRESULT CPixavonImaging::Clear(const VARIANT& nBackgroundColor, const VARIANT& nBackgroundOpacity,
-                               const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                               const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::Clear(const VARIANT& nBackgroundColor, const VARIANT& nBackgroundOpacity, const VARIANT& nLeft,
+                               const VARIANT& nTop, const VARIANT& nWidth, const VARIANT& nHeight,
+                               VARIANT_BOOL* pReturn) {
   int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
   Region rect = conv::ToRegion(nLeft, nTop, nWidth, nHeight);
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Clear(e, color, opacity, rect); });
@@ -164,8 +163,8 @@ HRESULT CPixavonImaging::Opacity(unsigned int nOpacity, const VARIANT& nBackgrou
 
 // --- Insert ---
 
-#define PX_INSERT_ARGS                                                                                     \
-  int nLeft, int nTop, const VARIANT &nOpacity, const VARIANT &nCropLeft, const VARIANT &nCropTop,         \
+#define PX_INSERT_ARGS                                                                                      \
+  int nLeft, int nTop, const VARIANT &nOpacity, const VARIANT &nCropLeft, const VARIANT &nCropTop,          \
       const VARIANT &nCropWidth, const VARIANT &nCropHeight, const VARIANT &nWidth, const VARIANT &nHeight, \
       const VARIANT &nResize, const VARIANT &nResample, VARIANT_BOOL *pReturn
 #define PX_INSERT_CONVERT \

@@ -24,7 +24,7 @@ HistogramChart ChartArgs(const VARIANT& nWidth, const VARIANT& nHeight, const VA
 
 }  // namespace
 
-#define PX_CHART_PARAMS                                                                                   \
+#define PX_CHART_PARAMS                                                                                       \
   const VARIANT &nWidth, const VARIANT &nHeight, const VARIANT &nBackgroundColor, const VARIANT &nGraphColor, \
       const VARIANT &nBackgroundOpacity, const VARIANT &nGraphOpacity, const VARIANT &nChannel
 #define PX_CHART ChartArgs(nWidth, nHeight, nBackgroundColor, nGraphColor, nBackgroundOpacity, nGraphOpacity, nChannel)
@@ -38,8 +38,8 @@ HRESULT CPixavonImaging::GetHistogramAverage(const VARIANT& nRangeFrom, const VA
   return DoR4(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramAverage(e, from, to, channel); });
 }
 
-HRESULT CPixavonImaging::GetHistogramCount(const VARIANT& nRangeFrom, const VARIANT& nRangeTo,
-                                           const VARIANT& nChannel, unsigned int* pReturn) {
+HRESULT CPixavonImaging::GetHistogramCount(const VARIANT& nRangeFrom, const VARIANT& nRangeTo, const VARIANT& nChannel,
+                                           unsigned int* pReturn) {
   uint32_t from = conv::UInt(nRangeFrom, 0), to = conv::UInt(nRangeTo, 255);
   unsigned channel = unsigned(conv::Lookup(nChannel, conv::kChannel, 7));
   return DoValue(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramCount(e, from, to, channel); });
@@ -57,8 +57,7 @@ HRESULT CPixavonImaging::GetHistogramPercentile(const VARIANT& nRangeFrom, const
   return DoR4(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramPercentile(e, from, to, channel); });
 }
 
-HRESULT CPixavonImaging::GetHistogramPixels(const VARIANT& nRangeFrom, const VARIANT& nRangeTo,
-                                            unsigned int* pReturn) {
+HRESULT CPixavonImaging::GetHistogramPixels(const VARIANT& nRangeFrom, const VARIANT& nRangeTo, unsigned int* pReturn) {
   return DoValue(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramPixels(e); });
 }
 
@@ -74,14 +73,13 @@ HRESULT CPixavonImaging::InsertHistogram(int nLeft, int nTop, PX_CHART_PARAMS, V
   return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::InsertHistogram(e, nLeft, nTop, chart); });
 }
 
-HRESULT CPixavonImaging::SaveHistogramToFile(BSTR strFile, PX_CHART_PARAMS, const VARIANT& nFormat,
-                                             const VARIANT& nBPP, VARIANT_BOOL* pReturn) {
+HRESULT CPixavonImaging::SaveHistogramToFile(BSTR strFile, PX_CHART_PARAMS, const VARIANT& nFormat, const VARIANT& nBPP,
+                                             VARIANT_BOOL* pReturn) {
   HistogramChart chart = PX_CHART;
   int32_t format = conv::Lookup(nFormat, conv::kFormat, 0);
   int32_t bpp = conv::Int(nBPP, 0);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
-    return ops::SaveHistogramToFile(e, View(strFile), chart, format, bpp);
-  });
+  return DoBool(*this, pReturn,
+                [&](CImagingEngine& e) { return ops::SaveHistogramToFile(e, View(strFile), chart, format, bpp); });
 }
 
 HRESULT CPixavonImaging::SaveHistogramToStream(PX_CHART_PARAMS, const VARIANT& nFormat, const VARIANT& nBPP,
@@ -103,8 +101,7 @@ HRESULT CPixavonImaging::SaveHistogramToSerializedStream(PX_CHART_PARAMS, VARIAN
 
 HRESULT CPixavonImaging::LoadHistogramFromFile(BSTR strFile, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::LoadHistogramFromFile(e, View(strFile), chart); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::LoadHistogramFromFile(e, View(strFile), chart); });
 }
 
 HRESULT CPixavonImaging::LoadHistogramFromStream(const VARIANT& pStream, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
@@ -130,8 +127,7 @@ HRESULT CPixavonImaging::LoadHistogramFromBase64(BSTR strBase64, PX_CHART_PARAMS
 
 HRESULT CPixavonImaging::LoadHistogramFromURL(BSTR strURL, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::LoadHistogramFromURL(e, View(strURL), chart); });
+  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::LoadHistogramFromURL(e, View(strURL), chart); });
 }
 
 #undef PX_CHART_PARAMS

@@ -5,8 +5,8 @@
 
 #include "component/frame.h"
 #include "component/invoker.h"
-#include "core/pen.h"
 #include "compose/layer_effects.h"
+#include "core/pen.h"
 
 namespace pixavon {
 

@@ -55,15 +55,18 @@ HRESULT CoerceInteger(const PxVariant& v, int64_t& out) {
     case PX_VT_UI1: out = v.u.bVal; return PX_S_OK;
     case PX_VT_I2: out = v.u.iVal; return PX_S_OK;
     case PX_VT_UI2: out = v.u.uiVal; return PX_S_OK;
-    case PX_VT_I4: case PX_VT_INT: out = v.u.lVal; return PX_S_OK;
-    case PX_VT_UI4: case PX_VT_UINT: out = v.u.ulVal; return PX_S_OK;
+    case PX_VT_I4:
+    case PX_VT_INT: out = v.u.lVal; return PX_S_OK;
+    case PX_VT_UI4:
+    case PX_VT_UINT: out = v.u.ulVal; return PX_S_OK;
     case PX_VT_I8: out = v.u.llVal; return PX_S_OK;
     case PX_VT_UI8:
       if (v.u.ullVal > uint64_t(INT64_MAX)) return PX_DISP_E_TYPEMISMATCH;
       out = int64_t(v.u.ullVal);
       return PX_S_OK;
     case PX_VT_BOOL: out = v.u.boolVal; return PX_S_OK;
-    case PX_VT_R4: case PX_VT_R8: {
+    case PX_VT_R4:
+    case PX_VT_R8: {
       double d = v.vt == PX_VT_R4 ? double(v.u.fltVal) : v.u.dblVal;
       if (!(d > -9.2e18 && d < 9.2e18)) return PX_DISP_E_TYPEMISMATCH;
       out = int64_t(std::nearbyint(d));  // round half to even

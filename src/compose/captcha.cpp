@@ -4,14 +4,14 @@
 #include <string>
 
 #include "adjust/histogram.h"
-#include "core/region.h"
 #include "core/pen.h"
+#include "core/region.h"
 #include "draw/shapes.h"
-#include "io/load.h"
 #include "filters/distortion.h"
 #include "filters/neighbourhood.h"
 #include "filters/pixel_filters.h"
 #include "geometry/insert.h"
+#include "io/load.h"
 #include "platform/random.h"
 #include "text/font_collection.h"
 #include "text/text_render.h"
@@ -24,9 +24,7 @@ constexpr uint32_t kMaxPhraseLength = 100;
 constexpr const char16_t* kCaptchaFace = u"Tahoma";
 constexpr int32_t kCaptchaFontSize = 26;
 
-bool IsPhraseCharacter(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsPhraseCharacter(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Characters whose descender or open shape an underline would spoil.
 bool KeepsWithoutUnderline(char16_t c) { return c == u'7' || c == u'g' || c == u'p' || c == u'j' || c == u'F'; }

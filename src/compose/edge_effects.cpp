@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filters/convolution.h"
-#include "core/pixels.h"
-#include "core/gaussian_blur.h"
 #include "core/fill_blend.h"
+#include "core/gaussian_blur.h"
+#include "core/pixels.h"
+#include "filters/convolution.h"
 
 namespace pixavon {
 
@@ -16,9 +16,7 @@ inline uint32_t EffectColor(int32_t c) { return c < 0 ? 0u : std::min<uint32_t>(
 inline int32_t EffectOpacity(int32_t o) { return o < 0 || o > 100 ? 100 : o; }
 inline int32_t P(int64_t p) { return int32_t(std::min<int64_t>(p, 100) * 255 / 100); }
 
-inline uint32_t Depth(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-  return std::min({x, w - 1 - x, y, h - 1 - y});
-}
+inline uint32_t Depth(uint32_t x, uint32_t y, uint32_t w, uint32_t h) { return std::min({x, w - 1 - x, y, h - 1 - y}); }
 
 bool ApplyInnerGlow(FIBITMAP* region, uint32_t nSize, uint32_t color, int32_t opacity, bool center, bool precise) {
   if (!IsFilterBitmap(region)) return false;
@@ -77,8 +75,7 @@ bool ApplySoftenBorder(FIBITMAP* region, uint32_t nSize, int32_t f, uint32_t bac
   return true;
 }
 
-bool ApplyInnerBevel(FIBITMAP* region, uint32_t nSize, uint32_t nSmoothness, bool invert, int32_t light,
-                     int32_t dark) {
+bool ApplyInnerBevel(FIBITMAP* region, uint32_t nSize, uint32_t nSmoothness, bool invert, int32_t light, int32_t dark) {
   if (!IsFilterBitmap(region)) return false;
   const uint32_t w = FreeImage_GetWidth(region), h = FreeImage_GetHeight(region);
   if (w <= 1 || h <= 1) return false;
@@ -127,8 +124,8 @@ BitmapPtr MakeBevelMap(uint32_t w, uint32_t h, uint32_t s, uint32_t light, uint3
 
 namespace ops {
 
-bool EffectInnerGlow(CImagingEngine& e, uint32_t nSize, int32_t nColor, int32_t nOpacity, bool bCenter,
-                     bool bPrecise, Region region) {
+bool EffectInnerGlow(CImagingEngine& e, uint32_t nSize, int32_t nColor, int32_t nOpacity, bool bCenter, bool bPrecise,
+                     Region region) {
   if (nSize == 0) return true;
   const uint32_t color = EffectColor(nColor);
   const int32_t opacity = EffectOpacity(nOpacity);

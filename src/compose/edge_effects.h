@@ -29,8 +29,8 @@ BitmapPtr MakeBevelMap(uint32_t w, uint32_t h, uint32_t s, uint32_t light, uint3
 namespace ops {
 
 // nSize 0: true at once (no image needed).
-bool EffectInnerGlow(CImagingEngine& e, uint32_t nSize, int32_t nColor, int32_t nOpacity, bool bCenter,
-                     bool bPrecise, Region region);
+bool EffectInnerGlow(CImagingEngine& e, uint32_t nSize, int32_t nColor, int32_t nOpacity, bool bCenter, bool bPrecise,
+                     Region region);
 // nSize 0: true at once. False for opacity 100 (nothing would change).
 bool EffectSoftenBorder(CImagingEngine& e, uint32_t nSize, int32_t nOpacity, Region region);
 // Band width nSize (0 counts as 1, at most half the width), smoothed by the

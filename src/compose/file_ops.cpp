@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "compose/thumbnail.h"
+#include "core/canvas.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
-#include "io/load.h"
-#include "io/save.h"
-#include "core/canvas.h"
 #include "geometry/lossless.h"
 #include "geometry/rotate.h"
-#include "compose/thumbnail.h"
+#include "io/load.h"
+#include "io/save.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -45,12 +45,9 @@ bool LosslessOpOf(int32_t code, LosslessOp& op) {
 // Runs the transform of the code on the decoded image.
 bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t opacity) {
   switch (t.nCode) {
-    case kFileConvert:
-      return true;
-    case kFileFlipHorizontal:
-      return FreeImage_FlipHorizontal(image.get());
-    case kFileFlipVertical:
-      return FreeImage_FlipVertical(image.get());
+    case kFileConvert: return true;
+    case kFileFlipHorizontal: return FreeImage_FlipHorizontal(image.get());
+    case kFileFlipVertical: return FreeImage_FlipVertical(image.get());
     case kFileRotateLeft:
     case kFileRotateRight: {
       BitmapPtr turned(FreeImage_Rotate(image.get(), t.nCode == kFileRotateLeft ? 90.0 : -90.0, nullptr));
@@ -78,8 +75,7 @@ bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t
     case kFileCanvas:
       if (t.nWidth == 0 || t.nHeight == 0) return false;
       return ResizeCanvas(image, t.nWidth, t.nHeight, t.nAnchor, int32_t(color), opacity, false);
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -189,8 +185,7 @@ bool FileThumbnail(CImagingEngine&, const FileTarget& t, uint32_t nWidth, uint32
   return RunFileOperation(t, x);
 }
 
-bool FileCrop(CImagingEngine&, const FileTarget& t, uint32_t nLeft, uint32_t nTop, uint32_t nWidth,
-              uint32_t nHeight) {
+bool FileCrop(CImagingEngine&, const FileTarget& t, uint32_t nLeft, uint32_t nTop, uint32_t nWidth, uint32_t nHeight) {
   FileTransform x = Code(kFileCrop);
   x.nLeft = nLeft;
   x.nTop = nTop;

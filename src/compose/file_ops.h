@@ -65,9 +65,9 @@ struct FileTarget {
 // The transform and its own values; each code reads only the fields it needs.
 struct FileTransform {
   int32_t nCode = kFileConvert;
-  bool bDisableLossless = false;  // 1-4: always decode and re-encode
-  float nDegrees = 0;             // 5
-  uint32_t nLeft = 0, nTop = 0;   // 8
+  bool bDisableLossless = false;     // 1-4: always decode and re-encode
+  float nDegrees = 0;                // 5
+  uint32_t nLeft = 0, nTop = 0;      // 8
   uint32_t nWidth = 0, nHeight = 0;  // 6, 7, 8, 9
   int32_t nAnchor = 0;               // 9 (anchor value)
   int32_t nEffect = 0;               // 7 (thumbnail effect value)
@@ -97,8 +97,7 @@ bool FileResize(CImagingEngine& e, const FileTarget& t, uint32_t nWidth, uint32_
 bool FileThumbnail(CImagingEngine& e, const FileTarget& t, uint32_t nWidth, uint32_t nHeight, int32_t nEffect,
                    int32_t nBackgroundColor);
 // False for a zero width or height.
-bool FileCrop(CImagingEngine& e, const FileTarget& t, uint32_t nLeft, uint32_t nTop, uint32_t nWidth,
-              uint32_t nHeight);
+bool FileCrop(CImagingEngine& e, const FileTarget& t, uint32_t nLeft, uint32_t nTop, uint32_t nWidth, uint32_t nHeight);
 // Canvas changes by the anchor; Shrink pads (where a side grows) in white at opacity 0.
 bool FileShrink(CImagingEngine& e, const FileTarget& t, uint32_t nWidth, uint32_t nHeight, int32_t nAnchor);
 bool FileExpand(CImagingEngine& e, const FileTarget& t, uint32_t nWidth, uint32_t nHeight, int32_t nAnchor,

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <utility>
 
-#include "core/paths.h"
-#include "core/surface.h"
 #include "compose/mask.h"
-#include "engine/properties.h"
-#include "filters/convolution.h"
-#include "core/pixels.h"
+#include "compose/round_edges.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
-#include "compose/round_edges.h"
+#include "core/paths.h"
+#include "core/pixels.h"
+#include "core/surface.h"
+#include "engine/properties.h"
+#include "filters/convolution.h"
 #include "geometry/transforms.h"
 
 namespace pixavon {
@@ -228,8 +228,8 @@ bool EffectOuterGlow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t 
   return BlendKeptCopy(e, kept, S + B, S + B, bKeepSize);
 }
 
-bool EffectShadow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t nColor, int32_t nOpacity,
-                  uint32_t nAngle, bool bKeepSize) {
+bool EffectShadow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t nColor, int32_t nOpacity, uint32_t nAngle,
+                  bool bKeepSize) {
   if (nSize == 0 && nBlur == 0) return true;
   if (!HasImage(e) || !IsFilterBitmap(e.m_pImage.get())) return false;
   const ShadowGeometry g = ComputeShadowGeometry(nSize, nBlur, nAngle);
@@ -252,8 +252,8 @@ bool EffectShadow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t nCo
   return BlendKeptCopy(e, kept, g.keptX, g.keptY, bKeepSize);
 }
 
-bool EffectBorder(CImagingEngine& e, uint32_t nRadius, bool bKeepSize, const PenArgs& penArgs,
-                  int32_t nBackgroundColor, int32_t nBackgroundOpacity) {
+bool EffectBorder(CImagingEngine& e, uint32_t nRadius, bool bKeepSize, const PenArgs& penArgs, int32_t nBackgroundColor,
+                  int32_t nBackgroundOpacity) {
   if (!HasImage(e) || !IsFilterBitmap(e.m_pImage.get())) return false;
   if (!e.m_bRendererReady) return false;
   const Pen pen = ResolvePen(e, penArgs);

@@ -55,8 +55,8 @@ bool EffectOuterGlow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t 
 // pixels toward the angle (0 up, 90 right, 180 down, 270 left), the larger
 // of the two offsets being nSize; the blur margin is added on the shadow's
 // side.
-bool EffectShadow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t nColor, int32_t nOpacity,
-                  uint32_t nAngle, bool bKeepSize);
+bool EffectShadow(CImagingEngine& e, uint32_t nSize, uint32_t nBlur, int32_t nColor, int32_t nOpacity, uint32_t nAngle,
+                  bool bKeepSize);
 
 // A border of the resolved pen's width p around the image: the canvas grows by
 // 2p (by 2p - 2 with rounded corners and p >= 2) and the border is drawn on a

@@ -1,9 +1,9 @@
 #include "compose/mask.h"
 
 #include "adjust/color_effects.h"
-#include "core/pixels.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "core/pixels.h"
 
 namespace pixavon {
 
@@ -110,8 +110,7 @@ bool MaskOverlay(CImagingEngine& e, const SecondImageSource& source, bool bInver
   if (!HasImageCheck(e)) return false;
   BitmapPtr stencil = LoadSecondImage(source);
   if (!stencil) return false;
-  return RunInRegion(e, region,
-                     [&](FIBITMAP* b) { return ApplyMaskOverlay(b, stencil.get(), bInvert, color, t); });
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return ApplyMaskOverlay(b, stencil.get(), bInvert, color, t); });
 }
 
 }  // namespace ops

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
+#include "compose/mask.h"
 #include "core/defaults.h"
+#include "core/fill_blend.h"
 #include "core/paths.h"
 #include "core/surface.h"
-#include "compose/mask.h"
 #include "engine/properties.h"
-#include "core/fill_blend.h"
 
 namespace pixavon::ops {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/surface.h"
-#include "engine/properties.h"
-#include "core/gaussian_blur.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "core/gaussian_blur.h"
+#include "core/surface.h"
+#include "engine/properties.h"
 #include "geometry/skew.h"
 
 namespace pixavon {
@@ -198,8 +198,8 @@ bool MakeThumbnail(BitmapPtr& bitmap, uint32_t width, uint32_t height, int32_t e
   BitmapPtr base(same ? FreeImage_Clone(bitmap.get())
                       : FreeImage_Rescale(bitmap.get(), int(w), int(h), FilterFromResample(resample)));
   if (!base) return false;
-  const bool ok = effect == kThumbnailSkew3D ? ApplySkew3D(base)
-                                             : ApplyMirror(base, effect == kThumbnailMirror3D, factor);
+  const bool ok =
+      effect == kThumbnailSkew3D ? ApplySkew3D(base) : ApplyMirror(base, effect == kThumbnailMirror3D, factor);
   if (!ok) return false;
   bitmap = std::move(base);
   return true;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/bitmaps.h"
 #include "core/fill_blend.h"
+#include "engine/bitmaps.h"
 
 namespace pixavon {
 
@@ -106,8 +106,8 @@ bool ResizeCanvas(BitmapPtr& bitmap, uint32_t newWidth, uint32_t newHeight, int3
 
 bool ResizeCanvas(FIBITMAP*& bitmap, uint32_t newWidth, uint32_t newHeight, int32_t anchor, int32_t color,
                   int32_t opacity, bool stretchEdges) {
-  return OnRaw(bitmap,
-               [&](BitmapPtr& b) { return ResizeCanvas(b, newWidth, newHeight, anchor, color, opacity, stretchEdges); });
+  return OnRaw(
+      bitmap, [&](BitmapPtr& b) { return ResizeCanvas(b, newWidth, newHeight, anchor, color, opacity, stretchEdges); });
 }
 
 bool PlaceOnBackground(BitmapPtr& bitmap, BitmapPtr image, uint32_t color, int32_t opacity) {

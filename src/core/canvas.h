@@ -32,7 +32,6 @@ inline constexpr uint32_t kMaxCanvasSide = 65536;
 // other value (NearestNeighbor 4 among them) gives the box filter.
 FREE_IMAGE_FILTER FilterFromResample(int32_t resample);
 
-
 // Replaces the bitmap by its rectangle (left, top, width, height). A left or
 // top outside the bitmap is pulled to the last column or row, and a size that
 // reaches past an edge is cut at it. False for an empty bitmap or rectangle,

@@ -95,14 +95,18 @@ bool CImageCompositor::Blend() {
     uint32_t width = W, height = H;
     if (m_resize == 1) {
       if (TW < W || TH < H) {
-        if (TW != 0 && TW < W) width = TW, height = H * TW / W;
-        else width = W, height = H;
+        if (TW != 0 && TW < W)
+          width = TW, height = H * TW / W;
+        else
+          width = W, height = H;
         if (TH != 0 && TH < height) width = width * TH / height, height = TH;
       }
     } else if (m_resize == 2) {
       if (W < TW || H < TH) {
-        if (TW != 0 && W < TW) width = TW, height = H * TW / W;
-        else width = W, height = H;
+        if (TW != 0 && W < TW)
+          width = TW, height = H * TW / W;
+        else
+          width = W, height = H;
         if (TH != 0 && height < TH) width = width * TH / height, height = TH;
       }
     } else {
@@ -146,8 +150,10 @@ bool CImageCompositor::Blend() {
     for (uint32_t c = 0; c < cols; ++c, s += ss, d += ds) {
       uint32_t P = src32 ? s[FI_RGBA_ALPHA] : 255;
       uint32_t S = P * G / 255;
-      if (dst32) BlendPixel32(d, s, S);
-      else BlendPixel24(d, s, S);
+      if (dst32)
+        BlendPixel32(d, s, S);
+      else
+        BlendPixel24(d, s, S);
     }
   }
   return true;

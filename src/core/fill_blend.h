@@ -23,7 +23,13 @@ class CImageFill {
  public:
   CImageFill(FIBITMAP* target, int32_t color, int32_t opacity, int32_t left = 0, int32_t top = 0, int32_t width = 0,
              int32_t height = 0)
-      : m_target(target), m_color(color), m_opacity(opacity), m_left(left), m_top(top), m_width(width), m_height(height) {}
+      : m_target(target),
+        m_color(color),
+        m_opacity(opacity),
+        m_left(left),
+        m_top(top),
+        m_width(width),
+        m_height(height) {}
   // With only32Bit a bitmap that is not 32-bit is left alone (true).
   bool Fill(bool only32Bit = false) const;
 

@@ -65,8 +65,8 @@ inline void Load(double* __restrict dst, const uint8_t* __restrict src) {
 // per direction; the anti-causal pass converts row k before it overwrites it.
 // The causal and anti-causal recursions take their terms in the written order.
 __attribute__((target_clones("avx2", "default"))) void FilterLines(const GaussianCoefficients& g, size_t n,
-                                                                    uint8_t* data, ptrdiff_t stride,
-                                                                    double* __restrict YP) {
+                                                                   uint8_t* data, ptrdiff_t stride,
+                                                                   double* __restrict YP) {
   constexpr size_t L = kLanes;
   const double n0 = g.n0, n1 = g.n1, n2 = g.n2, n3 = g.n3;
   const double m1 = g.m1, m2 = g.m2, m3 = g.m3, m4 = g.m4;
@@ -88,8 +88,7 @@ __attribute__((target_clones("avx2", "default"))) void FilterLines(const Gaussia
     double* y0 = yp + k * L;
     const double *y1 = y0 - L, *y2 = y0 - 2 * L, *y3 = y0 - 3 * L, *y4 = y0 - 4 * L;
     for (size_t l = 0; l < L; ++l) {
-      y0[l] = n0 * x0[l] + n1 * x1[l] + n2 * x2[l] + n3 * x3[l] - d1 * y1[l] - d2 * y2[l] - d3 * y3[l] -
-              d4 * y4[l];
+      y0[l] = n0 * x0[l] + n1 * x1[l] + n2 * x2[l] + n3 * x3[l] - d1 * y1[l] - d2 * y2[l] - d3 * y3[l] - d4 * y4[l];
     }
   }
 
@@ -167,8 +166,8 @@ void Unpremultiply(BYTE* bits, size_t pitch, unsigned width, unsigned height) {
 
 // Every column: strips of kLanes neighbouring bytes of each scan line are
 // filtered where they lie; the last, narrower strip goes through a padded copy.
-void FilterColumns(BYTE* bits, size_t pitch, size_t rowBytes, size_t height, const GaussianCoefficients& g,
-                   double* YP, uint8_t* scratch) {
+void FilterColumns(BYTE* bits, size_t pitch, size_t rowBytes, size_t height, const GaussianCoefficients& g, double* YP,
+                   uint8_t* scratch) {
   size_t offset = 0;
   for (; offset + kLanes <= rowBytes; offset += kLanes) FilterLines(g, height, bits + offset, ptrdiff_t(pitch), YP);
   if (offset < rowBytes) {

@@ -25,8 +25,10 @@ void AppendArc(cairo_t* cr, double x, double y, double w, double h, double start
   const double t0 = ParameterOf(a0, rx, ry), t1 = ParameterOf(a1, rx, ry);
   auto point = [&](double t) { return PointF{cx + rx * std::cos(t), cy + ry * std::sin(t)}; };
   PointF p = point(t0);
-  if (cairo_has_current_point(cr)) cairo_line_to(cr, p.x, p.y);
-  else cairo_move_to(cr, p.x, p.y);
+  if (cairo_has_current_point(cr))
+    cairo_line_to(cr, p.x, p.y);
+  else
+    cairo_move_to(cr, p.x, p.y);
   const double span = t1 - t0;
   if (span == 0) return;
   // Cubic Bezier pieces of at most a quarter turn each.
@@ -102,7 +104,8 @@ void AddCardinalSpline(cairo_t* cr, std::span<const PointF> points, double tensi
   if (b.empty()) return;
   cairo_new_sub_path(cr);
   cairo_move_to(cr, b[0].x, b[0].y);
-  for (size_t i = 1; i + 2 < b.size(); i += 3) cairo_curve_to(cr, b[i].x, b[i].y, b[i + 1].x, b[i + 1].y, b[i + 2].x, b[i + 2].y);
+  for (size_t i = 1; i + 2 < b.size(); i += 3)
+    cairo_curve_to(cr, b[i].x, b[i].y, b[i + 1].x, b[i + 1].y, b[i + 2].x, b[i + 2].y);
   if (closed) cairo_close_path(cr);
 }
 

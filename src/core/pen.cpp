@@ -36,8 +36,7 @@ void ApplyPen(cairo_t* cr, const Pen& pen, double lineWidth) {
   cairo_set_line_width(cr, lineWidth);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_miter_limit(cr, 10.0);
-  static const double kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1},
-                      kDashDotDot[] = {3, 1, 1, 1, 1, 1};
+  static const double kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1}, kDashDotDot[] = {3, 1, 1, 1, 1, 1};
   const double* pattern = nullptr;
   int count = 0;
   switch (pen.nStyle) {
@@ -151,8 +150,10 @@ bool ClipSegment(double px, double py, double qx, double qy, const double box[4]
       continue;
     }
     const double r = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
     if (t0 > t1) return false;
   }
   return true;
@@ -267,8 +268,8 @@ cairo_pattern_t* MakeLinearGradient(uint32_t argbA, uint32_t argbB, int32_t dire
 
 namespace ops {
 
-bool SetPen(CImagingEngine& e, int32_t nColor, int32_t nOpacity, int32_t nStyle, int32_t nWidth,
-            int32_t nAntiAliasing, int32_t nCap) {
+bool SetPen(CImagingEngine& e, int32_t nColor, int32_t nOpacity, int32_t nStyle, int32_t nWidth, int32_t nAntiAliasing,
+            int32_t nCap) {
   if (nColor >= 0) e.m_nPenColor = uint32_t(nColor) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nColor);
   if (nOpacity >= 0) e.m_nPenOpacity = nOpacity > 100 ? 100 : nOpacity;
   if (nStyle != 0) e.m_nPenStyle = nStyle;
@@ -283,7 +284,9 @@ void SetPenColor(CImagingEngine& e, uint32_t nColor) { e.m_nPenColor = nColor > 
 unsigned PenOpacity(const CImagingEngine& e) { return unsigned(e.m_nPenOpacity); }
 void SetPenOpacity(CImagingEngine& e, unsigned nOpacity) { e.m_nPenOpacity = int32_t(nOpacity > 100 ? 100 : nOpacity); }
 unsigned PenWidth(const CImagingEngine& e) { return e.m_nPenWidth; }
-void SetPenWidth(CImagingEngine& e, unsigned nWidth) { e.m_nPenWidth = nWidth == 0 ? 1 : (nWidth > 100 ? 100 : nWidth); }
+void SetPenWidth(CImagingEngine& e, unsigned nWidth) {
+  e.m_nPenWidth = nWidth == 0 ? 1 : (nWidth > 100 ? 100 : nWidth);
+}
 int PenStyle(const CImagingEngine& e) { return e.m_nPenStyle; }
 void SetPenStyle(CImagingEngine& e, int nStyle) { e.m_nPenStyle = nStyle; }
 int PenCap(const CImagingEngine& e) { return e.m_nPenCap; }

@@ -21,7 +21,14 @@ uint32_t MakeArgb(uint32_t color, int32_t opacity);
 void SetSourceArgb(cairo_t* cr, uint32_t argb);
 
 // Pen style values (pen style table) and the dash cap value that rounds.
-enum PenStyle : int32_t { kPenDefault = 0, kPenSolid = 1, kPenDash = 2, kPenDot = 3, kPenDashDot = 4, kPenDashDotDot = 5 };
+enum PenStyle : int32_t {
+  kPenDefault = 0,
+  kPenSolid = 1,
+  kPenDash = 2,
+  kPenDot = 3,
+  kPenDashDot = 4,
+  kPenDashDotDot = 5
+};
 constexpr int32_t kPenCapRound = 2;
 
 // The optional pen arguments of a drawing member after conversion; the
@@ -70,8 +77,12 @@ struct FillArgs {
 inline uint32_t FillArgb(const FillArgs& f) { return MakeArgb(f.nColor & 0xFFFFFF, f.nOpacity); }
 
 // Gradient directions (gradient table); any other value runs horizontally.
-enum GradientDirection : int32_t { kGradientHorizontal = 0, kGradientVertical = 1, kGradientDiagonalForward = 2,
-                                   kGradientDiagonalBackward = 3 };
+enum GradientDirection : int32_t {
+  kGradientHorizontal = 0,
+  kGradientVertical = 1,
+  kGradientDiagonalForward = 2,
+  kGradientDiagonalBackward = 3
+};
 
 // The gradient arguments of the shape members, in their order.
 struct GradientArgs {
@@ -93,8 +104,8 @@ namespace ops {
 
 // SetPen: each argument as converted (colour -1, opacity -1, style 0, width
 // -1, anti-aliasing tri-state -1, cap 0 leave their setting). Always true.
-bool SetPen(CImagingEngine& e, int32_t nColor, int32_t nOpacity, int32_t nStyle, int32_t nWidth,
-            int32_t nAntiAliasing, int32_t nCap);
+bool SetPen(CImagingEngine& e, int32_t nColor, int32_t nOpacity, int32_t nStyle, int32_t nWidth, int32_t nAntiAliasing,
+            int32_t nCap);
 uint32_t PenColor(const CImagingEngine& e);
 void SetPenColor(CImagingEngine& e, uint32_t nColor);  // above 0xFFFFFF: 0xFFFFFF
 unsigned PenOpacity(const CImagingEngine& e);

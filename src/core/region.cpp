@@ -31,8 +31,8 @@ bool ReplaceRegion(CImagingEngine& e, const WorkingRegion& region, BitmapPtr res
     e.m_pImage = std::move(result);
     return true;
   }
-  return FreeImage_Paste(e.m_pImage.get(), result.get(), int(region.Bounds().nLeft), int(region.Bounds().nTop),
-                         256) != FALSE;
+  return FreeImage_Paste(e.m_pImage.get(), result.get(), int(region.Bounds().nLeft), int(region.Bounds().nTop), 256) !=
+         FALSE;
 }
 
 bool CChannelLookupTable::Apply() const {

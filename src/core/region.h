@@ -34,7 +34,6 @@ struct Region {
 
 enum ChannelBits : unsigned { kRed = 1, kGreen = 2, kBlue = 4, kRGB = 7, kGray = 16, kAlpha = 32 };
 
-
 // The pixels an operation sees: the working image itself or a copy of the
 // rectangle, which is unloaded when the object goes.
 class WorkingRegion {

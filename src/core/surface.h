@@ -45,12 +45,10 @@ struct DrawQuality {
   bool bHighQualityOffset = false;
 };
 
-
 // The engine's surface, made when needed: null when there is no image, the
 // renderer is not ready, or the image is not 24 or 32 bits per pixel. Making
 // it records m_nSurfaceWidth and m_nSurfaceHeight.
 CDrawingSurface* AcquireSurface(CImagingEngine& e);
-
 
 // One drawing call: a context over the surface that lives as long as this
 // object. See the header comment for the sequence.

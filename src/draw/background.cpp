@@ -1,8 +1,8 @@
 #include "draw/background.h"
 
-#include "engine/properties.h"
 #include "core/defaults.h"
 #include "core/fill_blend.h"
+#include "engine/properties.h"
 
 namespace pixavon::ops {
 
@@ -15,7 +15,8 @@ bool IsPaintable(FIBITMAP* b) {
 }
 
 BitmapPtr AllocateLike(FIBITMAP* b) {
-  return BitmapPtr(FreeImage_Allocate(int(FreeImage_GetWidth(b)), int(FreeImage_GetHeight(b)), int(FreeImage_GetBPP(b))));
+  return BitmapPtr(
+      FreeImage_Allocate(int(FreeImage_GetWidth(b)), int(FreeImage_GetHeight(b)), int(FreeImage_GetBPP(b))));
 }
 
 // Puts the painted canvas into the working image: at the rectangle's corner
@@ -48,8 +49,10 @@ bool DrawCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, in
   WorkingRegion region = ExtractRegion(e.m_pImage.get(), r);
   if (!IsPaintable(region.Image())) return false;
   const uint32_t size = nSize == 0 ? 1 : nSize;
-  const uint32_t light = nColorLight < 0 ? 0xFFFFFFu : (uint32_t(nColorLight) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nColorLight));
-  const uint32_t dark = nColorDark < 0 ? 0xCCCCCCu : (uint32_t(nColorDark) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nColorDark));
+  const uint32_t light =
+      nColorLight < 0 ? 0xFFFFFFu : (uint32_t(nColorLight) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nColorLight));
+  const uint32_t dark =
+      nColorDark < 0 ? 0xCCCCCCu : (uint32_t(nColorDark) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(nColorDark));
   const uint8_t alpha = uint8_t(OpacityToAlpha(nOpacity));
   BitmapPtr canvas = AllocateLike(region.Image());
   if (!canvas) return false;
@@ -94,7 +97,8 @@ bool DrawRectangleTransparent(CImagingEngine& e, uint32_t nLeft, uint32_t nTop, 
   const int32_t A0 = vertical ? alphaEnd : alphaBegin, A1 = vertical ? alphaBegin : alphaEnd;
   const float s = float(vertical ? rh : rw);
 
-  const uint32_t bg = nBackgroundColor < 0 ? (e.m_nBackgroundColor & 0xFFFFFF) : (uint32_t(nBackgroundColor) & 0xFFFFFF);
+  const uint32_t bg =
+      nBackgroundColor < 0 ? (e.m_nBackgroundColor & 0xFFFFFF) : (uint32_t(nBackgroundColor) & 0xFFFFFF);
   const int32_t bgOpacity = BackgroundOpacityOr(e, nBackgroundOpacity);
   const uint32_t bgAlpha = OpacityToAlpha(bgOpacity);
   const float back[3] = {float((bg >> 16) & 0xFF), float((bg >> 8) & 0xFF), float(bg & 0xFF)};  // blue, green, red

@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "engine/properties.h"
 #include "core/fill_blend.h"
+#include "engine/properties.h"
 
 namespace pixavon {
 

@@ -37,8 +37,17 @@ struct ShapePaint {
 };
 
 // Line end caps of DrawArrow (cap table values).
-enum ArrowCap : int32_t { kCapDefault = 0, kCapNone = 1, kCapArrow = 2, kCapCircle = 3, kCapDiamond = 4, kCapSquare = 5,
-                          kCapPoint = 6, kCapRound = 7, kCapTriangle = 8 };
+enum ArrowCap : int32_t {
+  kCapDefault = 0,
+  kCapNone = 1,
+  kCapArrow = 2,
+  kCapCircle = 3,
+  kCapDiamond = 4,
+  kCapSquare = 5,
+  kCapPoint = 6,
+  kCapRound = 7,
+  kCapTriangle = 8
+};
 
 // Triangle orientations (direction table): where the apex points.
 enum TriangleDirection : int32_t { kTopBottom = 0, kBottomTop = 1, kLeftRight = 2, kRightLeft = 3 };

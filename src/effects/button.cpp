@@ -45,9 +45,17 @@ bool EffectButton(CImagingEngine& e, uint32_t nSize, bool bSunken, bool bSmooth,
   };
   const Side sides[4] = {
       {topLeft, topLeftClear, kGradientHorizontal, {0, 0, d, h}, {{0, 0}, {d, d}, {d, h - d}, {0, h}}},
-      {bottomRightClear, bottomRight, kGradientHorizontal, {w - d, 0, d, h}, {{w, 0}, {w - d, d}, {w - d, h - d}, {w, h}}},
+      {bottomRightClear,
+       bottomRight,
+       kGradientHorizontal,
+       {w - d, 0, d, h},
+       {{w, 0}, {w - d, d}, {w - d, h - d}, {w, h}}},
       {topLeft, topLeftClear, kGradientVertical, {0, 0, w, d}, {{0, 0}, {d, d}, {w - d, d}, {w, 0}}},
-      {bottomRightClear, bottomRight, kGradientVertical, {0, h - d, w, d}, {{0, h}, {d, h - d}, {w - d, h - d}, {w, h}}},
+      {bottomRightClear,
+       bottomRight,
+       kGradientVertical,
+       {0, h - d, w, d},
+       {{0, h}, {d, h - d}, {w - d, h - d}, {w, h}}},
   };
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i) {
@@ -55,7 +63,8 @@ bool EffectButton(CImagingEngine& e, uint32_t nSize, bool bSunken, bool bSmooth,
     cairo_new_path(cr);
     AddPolygon(cr, s.quad);
     if (bSmooth) {
-      cairo_pattern_t* pattern = MakeLinearGradient(s.from, s.to, s.direction, s.rect[0], s.rect[1], s.rect[2], s.rect[3]);
+      cairo_pattern_t* pattern =
+          MakeLinearGradient(s.from, s.to, s.direction, s.rect[0], s.rect[1], s.rect[2], s.rect[3]);
       if (!pattern) {
         ok = false;
         break;

@@ -172,18 +172,12 @@ int DetectMemoryFormat(const uint8_t* data, size_t size) {
 int RefinePortableFormat(int format, const uint8_t* head, size_t size) {
   if (format != kFormatPBM || size < 2 || head[0] != 'P') return format;
   switch (head[1]) {
-    case '2':
-      return kFormatPGM;
-    case '3':
-      return kFormatPPM;
-    case '4':
-      return kFormatPBMRAW;
-    case '5':
-      return kFormatPGMRAW;
-    case '6':
-      return kFormatPPMRAW;
-    default:
-      return kFormatPBM;
+    case '2': return kFormatPGM;
+    case '3': return kFormatPPM;
+    case '4': return kFormatPBMRAW;
+    case '5': return kFormatPGMRAW;
+    case '6': return kFormatPPMRAW;
+    default: return kFormatPBM;
   }
 }
 
@@ -263,10 +257,10 @@ const char16_t* GetGUID(CImagingEngine& e, bool bSeparators) {
   unsigned data2 = unsigned(id[4]) << 8 | id[5];
   unsigned data3 = unsigned(id[6]) << 8 | id[7];
   char text[40];
-  int n = std::snprintf(text, sizeof text,
-                        bSeparators ? "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X"
-                                    : "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X",
-                        data1, data2, data3, id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
+  int n = std::snprintf(
+      text, sizeof text,
+      bSeparators ? "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X" : "%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X",
+      data1, data2, data3, id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
   if (n != (bSeparators ? 36 : 32)) return ClearResult(e.m_strResultGUID);
   return SetResult(e.m_strResultGUID, ToUtf16(std::string_view(text, size_t(n))));
 }

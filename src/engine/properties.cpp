@@ -8,7 +8,6 @@
 
 namespace pixavon::ops {
 
-
 bool HasImage(CImagingEngine& e) {
   e.m_pSurface.reset();
   return e.m_pImage != nullptr;
@@ -71,9 +70,7 @@ bool IsJPEG(const CImagingEngine& e) { return e.m_pImage && e.m_nFormat == 2; }
 bool IsConverted(const CImagingEngine& e) { return IsLoaded(e) && e.m_nFormatOriginal != e.m_nFormat; }
 bool IsTransparent(const CImagingEngine& e) { return IsLoaded(e) && FreeImage_GetBPP(e.m_pImage.get()) == 32; }
 
-uint32_t Transparency(const CImagingEngine& e) {
-  return IsTransparent(e) ? e.m_nTransparencyColor : 0xFFFFFFFFu;
-}
+uint32_t Transparency(const CImagingEngine& e) { return IsTransparent(e) ? e.m_nTransparencyColor : 0xFFFFFFFFu; }
 
 bool WebFilter(const CImagingEngine& e) { return e.m_bWebFilter; }
 
@@ -120,8 +117,10 @@ bool JPEGProgressive(const CImagingEngine& e) { return IsLoaded(e) && (e.m_nJPEG
 
 void SetJPEGProgressive(CImagingEngine& e, bool bOn) {
   if (!IsLoaded(e)) return;
-  if (bOn) e.m_nJPEGFlags |= kProgressive;
-  else e.m_nJPEGFlags &= ~kProgressive;
+  if (bOn)
+    e.m_nJPEGFlags |= kProgressive;
+  else
+    e.m_nJPEGFlags &= ~kProgressive;
 }
 
 uint32_t BackgroundColor(const CImagingEngine& e) { return e.m_nBackgroundColor; }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/pixels.h"
 #include "core/gaussian_blur.h"
+#include "core/pixels.h"
 #include "platform/http.h"
 #include "platform/text.h"
 
@@ -249,9 +249,7 @@ bool FilterBlurAverage(CImagingEngine& e, uint32_t nAmount, Region region) {
 bool FilterBlurSmooth(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::Smooth, 0, region); }
 bool FilterSharpen(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::Sharpen, 0, region); }
 bool FilterSharpenMore(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::SharpenMore, 0, region); }
-bool FilterSharpenEdges(CImagingEngine& e, Region region) {
-  return RunFixed(e, FixedKernel::SharpenEdges, 0, region);
-}
+bool FilterSharpenEdges(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::SharpenEdges, 0, region); }
 bool FilterMeanRemoval(CImagingEngine& e, Region region) { return RunFixed(e, FixedKernel::MeanRemoval, 0, region); }
 
 bool FilterEdgeDetect(CImagingEngine& e, int32_t nColorType, Region region) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/pixels.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "core/pixels.h"
 
 namespace pixavon {
 
@@ -72,8 +72,8 @@ void CVantorImagingFilterDistortion::InterpolatePixel(const BYTE* p00, const BYT
     }
     const int64_t ai = int64_t(A);
     for (int c : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) {
-      const double v = blend(double(p00[a]) * p00[c], double(p10[a]) * p10[c], double(p01[a]) * p01[c],
-                             double(p11[a]) * p11[c]);
+      const double v =
+          blend(double(p00[a]) * p00[c], double(p10[a]) * p10[c], double(p01[a]) * p01[c], double(p11[a]) * p11[c]);
       out[c] = ClampByte(int64_t(v) / ai);
     }
     out[a] = ClampByte(ai);

@@ -46,8 +46,8 @@ class CVantorImagingFilterDistortion {
 
   // The bilinear blend of four samples (blue, green, red, alpha each) at the
   // fractions fx, fy; alphaMode blends premultiplied colours (32-bit images).
-  static void InterpolatePixel(const BYTE* p00, const BYTE* p10, const BYTE* p01, const BYTE* p11, double fx,
-                               double fy, bool alphaMode, BYTE out[4]);
+  static void InterpolatePixel(const BYTE* p00, const BYTE* p10, const BYTE* p01, const BYTE* p11, double fx, double fy,
+                               bool alphaMode, BYTE out[4]);
 
  protected:
   // Where destination pixel (x, y) of a width x height bitmap samples the
@@ -75,7 +75,8 @@ class CVantorImagingFilterLens : public CVantorImagingFilterDistortion {
  public:
   // refraction = min(nRefraction, 100) * 10 / 100 + 1.
   CVantorImagingFilterLens(FIBITMAP* image, uint32_t nRefraction)
-      : CVantorImagingFilterDistortion(image), m_refraction(double(nRefraction > 100 ? 100 : nRefraction) * 10 / 100 + 1) {}
+      : CVantorImagingFilterDistortion(image),
+        m_refraction(double(nRefraction > 100 ? 100 : nRefraction) * 10 / 100 + 1) {}
 
  protected:
   bool MapPixel(unsigned width, unsigned height, unsigned x, unsigned y, double& sx, double& sy) override;
@@ -145,8 +146,8 @@ class CVantorImagingFilterRipple : public CVantorImagingFilterDistortion {
  public:
   // Wavelength and amplitude are limited by the region's size and doubled
   // when anti-aliasing will map a 2x copy.
-  CVantorImagingFilterRipple(FIBITMAP* image, uint32_t wave, uint32_t amplitude, bool vertical, bool saw,
-                             bool invert, bool antiAliasing);
+  CVantorImagingFilterRipple(FIBITMAP* image, uint32_t wave, uint32_t amplitude, bool vertical, bool saw, bool invert,
+                             bool antiAliasing);
 
  protected:
   bool MapPixel(unsigned width, unsigned height, unsigned x, unsigned y, double& sx, double& sy) override;

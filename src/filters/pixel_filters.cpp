@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/pixels.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "core/pixels.h"
 #include "platform/random.h"
 
 namespace pixavon {
@@ -66,10 +66,10 @@ bool ApplyBlinds(FIBITMAP* b, uint32_t nSize, bool vertical, bool invert, uint32
 }
 
 bool ApplyHalftone(FIBITMAP* b, uint32_t low, uint32_t high) {
-  static const uint8_t kBayer[8][8] = {
-      {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-      {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-      {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+  static const uint8_t kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                       {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                       {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                       {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
   if (!IsFilterBitmap(b)) return false;
   const unsigned w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b), step = FreeImage_GetBPP(b) / 8;
   const Bgr lo = ToBgr(low), hi = ToBgr(high);
@@ -210,8 +210,7 @@ bool ApplyShift(FIBITMAP* b, uint32_t nAmount) {
   return true;
 }
 
-bool ApplyOffset(FIBITMAP* b, int32_t nHorizontal, int32_t nVertical, int32_t mode, uint32_t color,
-                 int32_t opacity) {
+bool ApplyOffset(FIBITMAP* b, int32_t nHorizontal, int32_t nVertical, int32_t mode, uint32_t color, int32_t opacity) {
   if (!IsFilterBitmap(b)) return false;
   const int64_t w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b);
   const int64_t dx = std::clamp<int64_t>(nHorizontal, -w, w), dy = std::clamp<int64_t>(nVertical, -h, h);
@@ -303,15 +302,15 @@ void BuildPosterizeTable(uint32_t nLevel, int32_t entry[256]) {
 
 namespace ops {
 
-bool FilterBlinds(CImagingEngine& e, uint32_t nSize, bool bVertical, bool bInvert, uint32_t nColor,
-                  uint32_t nOpacity, bool bAlphaBlending, Region region) {
+bool FilterBlinds(CImagingEngine& e, uint32_t nSize, bool bVertical, bool bInvert, uint32_t nColor, uint32_t nOpacity,
+                  bool bAlphaBlending, Region region) {
   return RunInRegion(e, region, [&](FIBITMAP* b) {
     return ApplyBlinds(b, nSize, bVertical, bInvert, nColor & 0xFFFFFF, nOpacity, bAlphaBlending);
   });
 }
 
-bool FilterCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, int32_t nColorDark,
-                        int32_t nOpacity, Region region) {
+bool FilterCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, int32_t nColorDark, int32_t nOpacity,
+                        Region region) {
   const uint32_t light = nColorLight < 0 ? 0xFFFFFFu : std::min<uint32_t>(uint32_t(nColorLight), 0xFFFFFF);
   const uint32_t dark = nColorDark < 0 ? 0xCCCCCCu : std::min<uint32_t>(uint32_t(nColorDark), 0xFFFFFF);
   const uint8_t alpha = uint8_t(OpacityToAlpha(nOpacity));
@@ -324,9 +323,8 @@ bool FilterHalftone(CImagingEngine& e, uint32_t nColorLow, uint32_t nColorHigh, 
 }
 
 bool FilterThreshold(CImagingEngine& e, uint32_t nLevel, uint32_t nColorLow, uint32_t nColorHigh, Region region) {
-  return RunInRegion(e, region, [&](FIBITMAP* b) {
-    return ApplyThreshold(b, nLevel, nColorLow & 0xFFFFFF, nColorHigh & 0xFFFFFF);
-  });
+  return RunInRegion(
+      e, region, [&](FIBITMAP* b) { return ApplyThreshold(b, nLevel, nColorLow & 0xFFFFFF, nColorHigh & 0xFFFFFF); });
 }
 
 bool FilterSolarize(CImagingEngine& e, uint32_t nThreshold, unsigned nChannel, Region region) {
@@ -363,8 +361,8 @@ bool FilterShift(CImagingEngine& e, uint32_t nAmount, Region region) {
   return RunInRegion(e, region, [&](FIBITMAP* b) { return ApplyShift(b, nAmount); });
 }
 
-bool FilterOffset(CImagingEngine& e, int32_t nHorizontal, int32_t nVertical, int32_t nOffset,
-                  int32_t nBackgroundColor, int32_t nBackgroundOpacity, Region region) {
+bool FilterOffset(CImagingEngine& e, int32_t nHorizontal, int32_t nVertical, int32_t nOffset, int32_t nBackgroundColor,
+                  int32_t nBackgroundOpacity, Region region) {
   const uint32_t color = BackgroundColorOr(e, nBackgroundColor);
   const int32_t opacity = BackgroundOpacityOr(e, nBackgroundOpacity);
   return RunInRegion(e, region,

@@ -33,11 +33,11 @@ enum : int32_t { kOffsetWrap = 0, kOffsetBackground = 1, kOffsetRepeatEdge = 2 }
 
 namespace ops {
 
-bool FilterBlinds(CImagingEngine& e, uint32_t nSize, bool bVertical, bool bInvert, uint32_t nColor,
-                  uint32_t nOpacity, bool bAlphaBlending, Region region);
+bool FilterBlinds(CImagingEngine& e, uint32_t nSize, bool bVertical, bool bInvert, uint32_t nColor, uint32_t nOpacity,
+                  bool bAlphaBlending, Region region);
 // Colours: negative gives white (light) or 0xCCCCCC (dark).
-bool FilterCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, int32_t nColorDark,
-                        int32_t nOpacity, Region region);
+bool FilterCheckerboard(CImagingEngine& e, uint32_t nSize, int32_t nColorLight, int32_t nColorDark, int32_t nOpacity,
+                        Region region);
 bool FilterHalftone(CImagingEngine& e, uint32_t nColorLow, uint32_t nColorHigh, Region region);
 bool FilterThreshold(CImagingEngine& e, uint32_t nLevel, uint32_t nColorLow, uint32_t nColorHigh, Region region);
 bool FilterSolarize(CImagingEngine& e, uint32_t nThreshold, unsigned nChannel, Region region);
@@ -48,8 +48,8 @@ bool FilterVideo(CImagingEngine& e, int32_t nVideo, Region region);
 bool FilterPixelate(CImagingEngine& e, uint32_t nSize, bool bAntiAliasing, Region region);
 bool FilterShift(CImagingEngine& e, uint32_t nAmount, Region region);
 // Colour and opacity: negative takes the engine's background setting.
-bool FilterOffset(CImagingEngine& e, int32_t nHorizontal, int32_t nVertical, int32_t nOffset,
-                  int32_t nBackgroundColor, int32_t nBackgroundOpacity, Region region);
+bool FilterOffset(CImagingEngine& e, int32_t nHorizontal, int32_t nVertical, int32_t nOffset, int32_t nBackgroundColor,
+                  int32_t nBackgroundOpacity, Region region);
 bool FilterSplash(CImagingEngine& e, uint32_t nLevel, Region region);
 
 }  // namespace ops

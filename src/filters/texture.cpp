@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pixels.h"
 #include "core/fill_blend.h"
+#include "core/pixels.h"
 
 namespace pixavon {
 
@@ -67,8 +67,8 @@ bool FilterTexture(CImagingEngine& e, const SecondImageSource& source, int32_t n
   if (!HasImageCheck(e)) return false;
   BitmapPtr texture = LoadSecondImage(source);
   if (!texture) return false;
-  return RunInRegion(e, region,
-                     [&](FIBITMAP* b) { return CTextureFilter(b, texture.get(), nOpacity, bOverlay, nScaling).Apply(); });
+  return RunInRegion(
+      e, region, [&](FIBITMAP* b) { return CTextureFilter(b, texture.get(), nOpacity, bOverlay, nScaling).Apply(); });
 }
 
 }  // namespace ops

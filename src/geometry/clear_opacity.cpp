@@ -1,8 +1,8 @@
 #include "geometry/clear_opacity.h"
 
-#include "engine/properties.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "engine/properties.h"
 
 namespace pixavon::ops {
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "engine/base64.h"
-#include "io/load.h"
-#include "engine/properties.h"
-#include "io/serialized.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "engine/base64.h"
+#include "engine/properties.h"
+#include "io/load.h"
+#include "io/serialized.h"
 #include "platform/http.h"
 
 namespace pixavon::ops {

@@ -47,16 +47,11 @@ bool Transform(tjhandle h, std::vector<unsigned char>& source, tjtransform& t, T
 
 int TjOp(LosslessOp op) {
   switch (op) {
-    case LosslessOp::FlipHorizontal:
-      return TJXOP_HFLIP;
-    case LosslessOp::FlipVertical:
-      return TJXOP_VFLIP;
-    case LosslessOp::Rotate90:
-      return TJXOP_ROT90;
-    case LosslessOp::Rotate180:
-      return TJXOP_ROT180;
-    case LosslessOp::Rotate270:
-      return TJXOP_ROT270;
+    case LosslessOp::FlipHorizontal: return TJXOP_HFLIP;
+    case LosslessOp::FlipVertical: return TJXOP_VFLIP;
+    case LosslessOp::Rotate90: return TJXOP_ROT90;
+    case LosslessOp::Rotate180: return TJXOP_ROT180;
+    case LosslessOp::Rotate270: return TJXOP_ROT270;
   }
   return TJXOP_NONE;
 }

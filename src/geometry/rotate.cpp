@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/properties.h"
 #include "core/canvas.h"
+#include "engine/properties.h"
 
 namespace pixavon {
 
@@ -25,9 +25,12 @@ bool RotateBitmap(BitmapPtr& bitmap, float degrees, int32_t mode, uint32_t color
     background.rgbRed = BYTE(color & 0xFF);
     background.rgbReserved = 0;
     float x = degrees;
-    if (x < -360) x = 0;
-    else if (x > 360) x = 360;
-    else if (x < 0) x += 360;
+    if (x < -360)
+      x = 0;
+    else if (x > 360)
+      x = 360;
+    else if (x < 0)
+      x += 360;
     rotated.reset(FreeImage_Rotate(bitmap.get(), 360 - x, &background));
     if (!rotated) return false;
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/properties.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "engine/properties.h"
 
 namespace pixavon {
 
@@ -83,7 +83,10 @@ void FromSurface(cairo_surface_t* s, FIBITMAP* b, uint32_t empty) {
           p[FI_RGBA_RED] = er, p[FI_RGBA_GREEN] = eg, p[FI_RGBA_BLUE] = eb, p[FI_RGBA_ALPHA] = 0;
           continue;
         }
-        auto un = [a](uint32_t c) { uint32_t u = (c * 255 + a / 2) / a; return BYTE(u > 255 ? 255 : u); };
+        auto un = [a](uint32_t c) {
+          uint32_t u = (c * 255 + a / 2) / a;
+          return BYTE(u > 255 ? 255 : u);
+        };
         p[FI_RGBA_RED] = un((v >> 16) & 0xFF);
         p[FI_RGBA_GREEN] = un((v >> 8) & 0xFF);
         p[FI_RGBA_BLUE] = un(v & 0xFF);
@@ -172,9 +175,8 @@ bool Shear(CImagingEngine& e, int32_t nShearX, int32_t nShearY, bool bHighQualit
   if (!e.m_bRendererReady) return false;
   uint32_t color = BackgroundColorOr(e, nColor);
   int32_t opacity = BackgroundOpacityOr(e, nOpacity);
-  return RunInRegion(e, region, [&](FIBITMAP* b) {
-    return CImageShear(b, nShearX, nShearY, bHighQuality, color, opacity).Apply();
-  });
+  return RunInRegion(
+      e, region, [&](FIBITMAP* b) { return CImageShear(b, nShearX, nShearY, bHighQuality, color, opacity).Apply(); });
 }
 
 }  // namespace ops

@@ -28,7 +28,11 @@ namespace pixavon {
 class CImageShear {
  public:
   CImageShear(FIBITMAP* image, int32_t shearX, int32_t shearY, bool highQuality, uint32_t color, int32_t opacity)
-      : m_image(image), m_shearX(shearX), m_shearY(shearY), m_highQuality(highQuality), m_color(color),
+      : m_image(image),
+        m_shearX(shearX),
+        m_shearY(shearY),
+        m_highQuality(highQuality),
+        m_color(color),
         m_opacity(opacity) {}
   // True with nothing changed when both amounts are 0. False, with the image
   // unchanged, when a bitmap cannot be made, the parallelogram is flat, or the

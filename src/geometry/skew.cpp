@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "engine/properties.h"
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "engine/properties.h"
 #include "platform/memory.h"
 
 namespace pixavon {
@@ -44,8 +44,10 @@ int ClipSide(const Point* in, int n, Point* out, bool onX, double limit, double 
       double t = da / (da - db);
       Point p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
       // The crossing lies on the side itself.
-      if (onX) p.x = limit;
-      else p.y = limit;
+      if (onX)
+        p.x = limit;
+      else
+        p.y = limit;
       out[m++] = p;
     }
   }

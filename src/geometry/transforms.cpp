@@ -1,7 +1,7 @@
 #include "geometry/transforms.h"
 
-#include "engine/properties.h"
 #include "core/canvas.h"
+#include "engine/properties.h"
 
 namespace pixavon::ops {
 

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "engine/properties.h"
 #include "io/image_info.h"
 #include "io/load.h"
-#include "engine/properties.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -29,52 +29,29 @@ const char16_t* Store(ResultText& buffer, std::optional<std::u16string> text) {
 
 std::u16string_view ExifKey(ExifField field) {
   switch (field) {
-    case ExifField::DateTaken:
-      return u"DateTime";
-    case ExifField::Copyright:
-      return u"Copyright";
-    case ExifField::HorizontalResolution:
-      return u"XResolution";
-    case ExifField::VerticalResolution:
-      return u"YResolution";
-    case ExifField::Compression:
-      return u"Compression";
-    case ExifField::ResolutionUnit:
-      return u"ResolutionUnit";
-    case ExifField::CompressedBitsPerPixel:
-      return u"CompressedBitsPerPixel";
-    case ExifField::Orientation:
-      return u"Orientation";
-    case ExifField::CameraMaker:
-      return u"Make";
-    case ExifField::CameraModel:
-      return u"Model";
-    case ExifField::FStop:
-      return u"FNumber";
-    case ExifField::ExposureTime:
-      return u"ExposureTime";
-    case ExifField::ExposureBias:
-      return u"ExposureBiasValue";
-    case ExifField::ISOSpeed:
-      return u"ISOSpeedRatings";
-    case ExifField::FocalLength:
-      return u"FocalLength";
-    case ExifField::MaxAperture:
-      return u"MaxApertureValue";
-    case ExifField::MeteringMode:
-      return u"MeteringMode";
-    case ExifField::SubjectDistance:
-      return u"SubjectDistance";
-    case ExifField::FlashMode:
-      return u"Flash";
-    case ExifField::FlashEnergy:
-      return u"FlashEnergy";
-    case ExifField::LightSource:
-      return u"LightSource";
-    case ExifField::ProgramMode:
-      return u"ExposureProgram";
-    case ExifField::Version:
-      return u"ExifVersion";
+    case ExifField::DateTaken: return u"DateTime";
+    case ExifField::Copyright: return u"Copyright";
+    case ExifField::HorizontalResolution: return u"XResolution";
+    case ExifField::VerticalResolution: return u"YResolution";
+    case ExifField::Compression: return u"Compression";
+    case ExifField::ResolutionUnit: return u"ResolutionUnit";
+    case ExifField::CompressedBitsPerPixel: return u"CompressedBitsPerPixel";
+    case ExifField::Orientation: return u"Orientation";
+    case ExifField::CameraMaker: return u"Make";
+    case ExifField::CameraModel: return u"Model";
+    case ExifField::FStop: return u"FNumber";
+    case ExifField::ExposureTime: return u"ExposureTime";
+    case ExifField::ExposureBias: return u"ExposureBiasValue";
+    case ExifField::ISOSpeed: return u"ISOSpeedRatings";
+    case ExifField::FocalLength: return u"FocalLength";
+    case ExifField::MaxAperture: return u"MaxApertureValue";
+    case ExifField::MeteringMode: return u"MeteringMode";
+    case ExifField::SubjectDistance: return u"SubjectDistance";
+    case ExifField::FlashMode: return u"Flash";
+    case ExifField::FlashEnergy: return u"FlashEnergy";
+    case ExifField::LightSource: return u"LightSource";
+    case ExifField::ProgramMode: return u"ExposureProgram";
+    case ExifField::Version: return u"ExifVersion";
   }
   return {};
 }

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/fill_blend.h"
 #include "engine/base64.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
-#include "core/fill_blend.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/text.h"
@@ -123,9 +123,7 @@ class InputSource {
   uint64_t Size() const { return m_size; }
 
   // Up to `max` bytes from the start of the source.
-  std::vector<uint8_t> Peek(size_t max) {
-    return std::vector<uint8_t>(m_data, m_data + std::min(max, m_size));
-  }
+  std::vector<uint8_t> Peek(size_t max) { return std::vector<uint8_t>(m_data, m_data + std::min(max, m_size)); }
 
   // The side limit, checked before the pixels are decoded: from a header-only
   // load where the plug-in offers one, or from the header bytes for DDS and
@@ -169,24 +167,16 @@ bool NormalisePixelType(BitmapPtr& image) {
       if (IsPlainDepth(FreeImage_GetBPP(b))) return true;
       next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE));
       break;
-    case FIT_RGBF:
-      next.reset(FreeImage_ToneMapping(b, FITMO_DRAGO03, 0, 0));
-      break;
+    case FIT_RGBF: next.reset(FreeImage_ToneMapping(b, FITMO_DRAGO03, 0, 0)); break;
     case FIT_RGBAF: {
       BitmapPtr rgbf(FreeImage_ConvertToRGBF(b));
       if (!rgbf) return false;
       next.reset(FreeImage_ToneMapping(rgbf.get(), FITMO_DRAGO03, 0, 0));
       break;
     }
-    case FIT_RGB16:
-      next.reset(FreeImage_ConvertTo24Bits(b));
-      break;
-    case FIT_RGBA16:
-      next.reset(FreeImage_ConvertTo32Bits(b));
-      break;
-    default:
-      next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE));
-      break;
+    case FIT_RGB16: next.reset(FreeImage_ConvertTo24Bits(b)); break;
+    case FIT_RGBA16: next.reset(FreeImage_ConvertTo32Bits(b)); break;
+    default: next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE)); break;
   }
   if (!next) return false;
   image = std::move(next);

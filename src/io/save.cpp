@@ -131,9 +131,7 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
     case kPPM:
     case kPPMRAW:
     case kXPM:
-    case ops::kFormatHDR:
-      t = 24;
-      break;
+    case ops::kFormatHDR: t = 24; break;
     case ops::kFormatPNG:
     case ops::kFormatTIFF:
       if (t == 16) t = 24;
@@ -145,14 +143,10 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
       break;
     case ops::kFormatGIF:
     case kPGM:
-    case kPGMRAW:
-      t = 8;
-      break;
+    case kPGMRAW: t = 8; break;
     case kPBM:
     case kPBMRAW:
-    case kWBMP:
-      t = 1;
-      break;
+    case kWBMP: t = 1; break;
     default:  // Icon, Bitmap
       break;
   }
@@ -178,9 +172,7 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
       source = flat.get();
     }
     switch (t) {
-      case 1:
-        converted.reset(FreeImage_Dither(source, FID_FS));
-        break;
+      case 1: converted.reset(FreeImage_Dither(source, FID_FS)); break;
       case 4:
       case 8: {
         BitmapPtr rgb;
@@ -212,20 +204,15 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
         }
         break;
       }
-      case 16:
-        converted.reset(FreeImage_ConvertTo16Bits555(source));
-        break;
+      case 16: converted.reset(FreeImage_ConvertTo16Bits555(source)); break;
       case 24:
         if (flat)
           converted = std::move(flat);  // the flattened bitmap is 24-bit already
         else
           converted.reset(FreeImage_ConvertTo24Bits(source));
         break;
-      case 32:
-        converted.reset(FreeImage_ConvertTo32Bits(source));
-        break;
-      default:
-        break;
+      case 32: converted.reset(FreeImage_ConvertTo32Bits(source)); break;
+      default: break;
     }
     if (!converted) return false;
   }

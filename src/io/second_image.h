@@ -15,7 +15,7 @@ namespace pixavon {
 struct SecondImageSource {
   enum Kind { File, Stream, SerializedStream, Base64, URL };
   Kind kind = File;
-  std::u16string_view text;  // File, Base64, URL
+  std::u16string_view text;       // File, Base64, URL
   const uint8_t* data = nullptr;  // Stream, SerializedStream
   size_t size = 0;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "io/load.h"
 #include "engine/properties.h"
+#include "io/load.h"
 
 namespace pixavon {
 

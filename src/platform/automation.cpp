@@ -15,8 +15,10 @@ PxBstr PxSysAllocStringLen(const PxChar* text, uint32_t length) {
   uint32_t bytes = length * sizeof(PxChar);
   std::memcpy(block, &bytes, sizeof bytes);
   auto* chars = reinterpret_cast<PxChar*>(block + sizeof(uint32_t));
-  if (text && length) std::memcpy(chars, text, size_t(length) * sizeof(PxChar));
-  else if (length) std::memset(chars, 0, size_t(length) * sizeof(PxChar));
+  if (text && length)
+    std::memcpy(chars, text, size_t(length) * sizeof(PxChar));
+  else if (length)
+    std::memset(chars, 0, size_t(length) * sizeof(PxChar));
   chars[length] = 0;
   return chars;
 }
@@ -47,10 +49,19 @@ uint32_t PxSysStringLen(PxBstr text) {
 
 static uint32_t ElementSize(PxVarType vt) {
   switch (vt) {
-    case PX_VT_UI1: case PX_VT_I1: return 1;
-    case PX_VT_I2: case PX_VT_UI2: case PX_VT_BOOL: return 2;
-    case PX_VT_I4: case PX_VT_UI4: case PX_VT_INT: case PX_VT_UINT: case PX_VT_R4: return 4;
-    case PX_VT_I8: case PX_VT_UI8: case PX_VT_R8: return 8;
+    case PX_VT_UI1:
+    case PX_VT_I1: return 1;
+    case PX_VT_I2:
+    case PX_VT_UI2:
+    case PX_VT_BOOL: return 2;
+    case PX_VT_I4:
+    case PX_VT_UI4:
+    case PX_VT_INT:
+    case PX_VT_UINT:
+    case PX_VT_R4: return 4;
+    case PX_VT_I8:
+    case PX_VT_UI8:
+    case PX_VT_R8: return 8;
     default: return 0;
   }
 }
@@ -111,8 +122,10 @@ void PxVariantInit(PxVariant* v) {
 PxHRESULT PxVariantClear(PxVariant* v) {
   if (!v) return PX_E_INVALIDARG;
   if (!(v->vt & PX_VT_BYREF)) {
-    if (v->vt == PX_VT_BSTR) PxSysFreeString(v->u.bstrVal);
-    else if (v->vt & PX_VT_ARRAY) PxSafeArrayDestroy(v->u.parray);
+    if (v->vt == PX_VT_BSTR)
+      PxSysFreeString(v->u.bstrVal);
+    else if (v->vt & PX_VT_ARRAY)
+      PxSafeArrayDestroy(v->u.parray);
   }
   std::memset(v, 0, sizeof *v);
   return PX_S_OK;

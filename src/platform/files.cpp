@@ -100,8 +100,7 @@ bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out) {
   return true;
 }
 
-bool ReplaceFile(const std::string& destination, const unsigned char* data, size_t size,
-                 WriteDurability durability) {
+bool ReplaceFile(const std::string& destination, const unsigned char* data, size_t size, WriteDurability durability) {
   if (destination.empty()) return false;
   std::string target = destination;
   struct stat lst;

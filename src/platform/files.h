@@ -37,7 +37,6 @@ enum class WriteDurability { kRenameOnly, kSynced };
 // file, cannot be written, or a write fails. When the destination's folder
 // does not allow a temporary file next to it, a writable existing file is
 // rewritten in place instead.
-bool ReplaceFile(const std::string& destination, const unsigned char* data, size_t size,
-                 WriteDurability durability);
+bool ReplaceFile(const std::string& destination, const unsigned char* data, size_t size, WriteDurability durability);
 
 }  // namespace pixavon

@@ -10,9 +10,8 @@ namespace {
 thread_local CRandomGenerator tGenerator;
 
 uint32_t ClockSeed() {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
+  auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   uint64_t v = uint64_t(ns);
   // Fold all 64 bits in, so nanoseconds and seconds both change the seed.
   v ^= v >> 33;

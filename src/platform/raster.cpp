@@ -55,7 +55,7 @@ bool CDrawingSurface::CompositeTile(cairo_surface_t* recording, int64_t x0, int6
   std::fill(m_layer.begin(), m_layer.begin() + ptrdiff_t(count), 0u);
 
   cairo_surface_t* layer = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_layer.data()),
-                                                                CAIRO_FORMAT_ARGB32, int(lw), int(lh), int(lw * 4));
+                                                               CAIRO_FORMAT_ARGB32, int(lw), int(lh), int(lw * 4));
   cairo_t* cr = cairo_create(layer);
   cairo_set_source_surface(cr, recording, -double(x0), -double(y0));
   cairo_paint(cr);

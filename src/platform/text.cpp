@@ -40,19 +40,41 @@ std::u16string ToUtf16(std::string_view text) {
     unsigned char b = static_cast<unsigned char>(text[i]);
     char32_t c;
     size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else { out += u'\uFFFD'; ++i; continue; }
+    if (b < 0x80) {
+      c = b;
+      extra = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      extra = 3;
+    } else {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
     bool bad = false;
     for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= text.size()) { bad = true; break; }
+      if (i + k >= text.size()) {
+        bad = true;
+        break;
+      }
       unsigned char n = static_cast<unsigned char>(text[i + k]);
-      if ((n & 0xC0) != 0x80) { bad = true; break; }
+      if ((n & 0xC0) != 0x80) {
+        bad = true;
+        break;
+      }
       c = (c << 6) | (n & 0x3F);
     }
-    if (bad) { out += u'\uFFFD'; ++i; continue; }
+    if (bad) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
     i += extra + 1;
     if (c >= 0x10000) {
       c -= 0x10000;

@@ -15,8 +15,7 @@ FcConfig* InstalledFontConfig() {
     FcConfig* c = FcInit() ? FcConfigReference(nullptr) : nullptr;
     const char* wine = "/usr/share/wine/fonts";
     std::error_code ec;
-    if (c && std::filesystem::is_directory(wine, ec))
-      FcConfigAppFontAddDir(c, reinterpret_cast<const FcChar8*>(wine));
+    if (c && std::filesystem::is_directory(wine, ec)) FcConfigAppFontAddDir(c, reinterpret_cast<const FcChar8*>(wine));
     return c;
   }();
   return config;

@@ -27,7 +27,6 @@ std::unique_ptr<CFontCollection, FontCollectionDeleter> CFontCollection::FromFil
   return c;
 }
 
-
 bool FontFamilyFound(FcConfig* config, const std::string& family) {
   if (!config || family.empty()) return false;
   FcPattern* pattern = FcPatternCreate();
@@ -107,8 +106,10 @@ void ResetFont(CImagingEngine& e) {
 
 bool ResolveFont(const CImagingEngine& e, const FontCallArgs& a, ResolvedFont& out) {
   std::u16string face;
-  if (a.face && !a.face->empty()) face = *a.face;
-  else if (e.m_strFontFace) face = *e.m_strFontFace;
+  if (a.face && !a.face->empty())
+    face = *a.face;
+  else if (e.m_strFontFace)
+    face = *e.m_strFontFace;
   if (face.empty()) return false;
   uint32_t size = a.size != -1 ? uint32_t(a.size < 1 ? 1 : (a.size > 1024 ? 1024 : a.size)) : e.m_nFontSize;
   if (size == 0) return false;
@@ -127,8 +128,10 @@ bool ResolveFont(const CImagingEngine& e, const FontCallArgs& a, ResolvedFont& o
 const char16_t* FontFace(CImagingEngine& e) { return e.m_strFontFace ? e.m_strFontFace->c_str() : nullptr; }
 
 void SetFontFace(CImagingEngine& e, const char16_t* face, size_t length, bool isNull) {
-  if (isNull) e.m_strFontFace.reset();
-  else e.m_strFontFace = std::u16string(face, length);
+  if (isNull)
+    e.m_strFontFace.reset();
+  else
+    e.m_strFontFace = std::u16string(face, length);
 }
 
 void SetFontSize(CImagingEngine& e, uint32_t size) { e.m_nFontSize = size == 0 ? 1 : (size > 1024 ? 1024 : size); }

@@ -34,25 +34,24 @@ class CFontCollection {
   std::string m_firstFamily;
 };
 
-
 // Whether `family` (UTF-8) is found in `config` (see above).
 bool FontFamilyFound(FcConfig* config, const std::string& family);
 
 // The optional font arguments of SetFont and LoadFont, converted.
 struct FontSettingArgs {
   std::optional<std::u16string> face;  // a non-empty text replaces the face
-  int32_t size = -1;                    // -1 keeps; else clamped to 1..1024
-  int32_t color = -1;                   // negative keeps; else at most 0xFFFFFF
-  int32_t opacity = -1;                 // negative keeps; else at most 100
+  int32_t size = -1;                   // -1 keeps; else clamped to 1..1024
+  int32_t color = -1;                  // negative keeps; else at most 0xFFFFFF
+  int32_t opacity = -1;                // negative keeps; else at most 100
   int32_t bold = -1, italic = -1, underline = -1, strikeout = -1, antiAliasing = -1;  // tri-state
-  int32_t alignment = 0;                // 0 keeps
-  int32_t rotation = -1;                // -1 keeps; else clamped to 0..360
+  int32_t alignment = 0;                                                              // 0 keeps
+  int32_t rotation = -1;  // -1 keeps; else clamped to 0..360
 };
 
 // The optional font arguments of a text member, converted.
 struct FontCallArgs {
   std::optional<std::u16string> face;  // a non-empty text overrides the face
-  int32_t size = -1;                    // -1 takes the setting
+  int32_t size = -1;                   // -1 takes the setting
   int32_t bold = -1, italic = -1, underline = -1, strikeout = -1, antiAliasing = -1;
 };
 

@@ -19,7 +19,6 @@
 
 namespace pixavon {
 
-
 // The engine's text engine, made on first use (null when it cannot be made).
 CTextEngine* AcquireTextEngine(CImagingEngine& e);
 

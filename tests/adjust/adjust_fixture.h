@@ -49,9 +49,9 @@ void ExpectPixels(FIBITMAP* before, FIBITMAP* after, F expected, const char* wha
       Pixel in = GetPixel(before, x, y), want = expected(in), got = GetPixel(after, x, y);
       if (!(want == got) && failures++ < 5) {
         ADD_FAILURE() << what << " at " << x << "," << y << " in (r" << int(in.r) << " g" << int(in.g) << " b"
-                      << int(in.b) << " a" << int(in.a) << ") want (r" << int(want.r) << " g" << int(want.g)
-                      << " b" << int(want.b) << " a" << int(want.a) << ") got (r" << int(got.r) << " g"
-                      << int(got.g) << " b" << int(got.b) << " a" << int(got.a) << ")";
+                      << int(in.b) << " a" << int(in.a) << ") want (r" << int(want.r) << " g" << int(want.g) << " b"
+                      << int(want.b) << " a" << int(want.a) << ") got (r" << int(got.r) << " g" << int(got.g) << " b"
+                      << int(got.b) << " a" << int(got.a) << ")";
       }
     }
   EXPECT_EQ(failures, 0) << what;

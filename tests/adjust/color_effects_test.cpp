@@ -39,10 +39,8 @@ TEST(ColorEffects, ChannelAndGrayscale) {
       unsigned channel;
       uint8_t (*value)(Pixel);
     } cases[] = {
-        {kRed, [](Pixel p) { return p.r; }},
-        {kGreen, [](Pixel p) { return p.g; }},
-        {kBlue, [](Pixel p) { return p.b; }},
-        {kGray, Y},
+        {kRed, [](Pixel p) { return p.r; }},   {kGreen, [](Pixel p) { return p.g; }},
+        {kBlue, [](Pixel p) { return p.b; }},  {kGray, Y},
         {kAlpha, [](Pixel p) { return p.a; }},  // 255 on a 24-bit image: white
     };
     for (const Case& c : cases) {
@@ -70,13 +68,22 @@ TEST(ColorEffects, Invert) {
     auto image = test::RampBitmap(bpp);
     test::ExpectMember(
         image.get(), [](CImagingEngine& e, Region r) { return ops::Invert(e, kRGB, r); },
-        [](Pixel p) { return Pixel{uint8_t(255 - p.b), uint8_t(255 - p.g), uint8_t(255 - p.r), p.a}; }, "invert");
+        [](Pixel p) {
+          return Pixel{uint8_t(255 - p.b), uint8_t(255 - p.g), uint8_t(255 - p.r), p.a};
+        },
+        "invert");
     test::ExpectMember(
         image.get(), [](CImagingEngine& e, Region r) { return ops::Invert(e, kRed, r); },
-        [](Pixel p) { return Pixel{p.b, p.g, uint8_t(255 - p.r), p.a}; }, "invert red");
+        [](Pixel p) {
+          return Pixel{p.b, p.g, uint8_t(255 - p.r), p.a};
+        },
+        "invert red");
     test::ExpectMember(
         image.get(), [](CImagingEngine& e, Region r) { return ops::Invert(e, kAlpha, r); },
-        [bpp](Pixel p) { return Pixel{p.b, p.g, p.r, uint8_t(bpp == 32 ? 255 - p.a : 255)}; }, "invert alpha");
+        [bpp](Pixel p) {
+          return Pixel{p.b, p.g, p.r, uint8_t(bpp == 32 ? 255 - p.a : 255)};
+        },
+        "invert alpha");
     CImagingEngine twice;
     test::PutImage(twice, image.get());
     ASSERT_TRUE(ops::Invert(twice, kRGB, {}));
@@ -136,8 +143,12 @@ TEST(ColorEffects, ColorOverlay) {
       int32_t colour, opacity;
       uint32_t effectiveColour;
       int effectiveOpacity;
-    } cases[] = {{0x3366CC, 50, 0x3366CC, 50}, {0x3366CC, 0, 0x3366CC, 0},     {0x102030, 100, 0x102030, 100},
-                 {0x102030, -5, 0x102030, 100}, {-7, 37, 0, 37},                 {0x7FFFFFFF, 250, 0xFFFFFF, 100}};
+    } cases[] = {{0x3366CC, 50, 0x3366CC, 50},
+                 {0x3366CC, 0, 0x3366CC, 0},
+                 {0x102030, 100, 0x102030, 100},
+                 {0x102030, -5, 0x102030, 100},
+                 {-7, 37, 0, 37},
+                 {0x7FFFFFFF, 250, 0xFFFFFF, 100}};
     for (const Case& c : cases)
       test::ExpectMember(
           image.get(), [&](CImagingEngine& e, Region r) { return ops::ColorOverlay(e, c.colour, c.opacity, r); },

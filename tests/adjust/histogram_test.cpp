@@ -43,7 +43,8 @@ TEST(HistogramCounts, CountsEveryTable) {
   CHistogram none(clear.get());
   EXPECT_EQ(none.PixelCount(), 20u);
   uint32_t total = 0;
-  for (int i = 0; i < 256; ++i) total += none.red[i] + none.green[i] + none.blue[i] + none.luminance[i] + none.average[i];
+  for (int i = 0; i < 256; ++i)
+    total += none.red[i] + none.green[i] + none.blue[i] + none.luminance[i] + none.average[i];
   EXPECT_EQ(total, 0u);
 
   auto opaque = test::MakeBitmap(5, 4, 24, 0x123456);
@@ -62,8 +63,8 @@ TEST(HistogramStatistics, Ranges) {
   uint32_t want = 0;
   for (int i = 100; i <= 200; ++i) want += h.red[i];
   EXPECT_EQ(ops::GetHistogramCount(e, 100, 200, kRed), want);
-  EXPECT_EQ(ops::GetHistogramCount(e, 300, 250, kRed), h.red[250] + h.red[251] + h.red[252] + h.red[253] +
-                                                             h.red[254] + h.red[255]);
+  EXPECT_EQ(ops::GetHistogramCount(e, 300, 250, kRed),
+            h.red[250] + h.red[251] + h.red[252] + h.red[253] + h.red[254] + h.red[255]);
   // A bound of 2^31 or more reads as a negative value and becomes 0.
   EXPECT_EQ(ops::GetHistogramCount(e, 0xFFFFFFFFu, 0, kBlue), h.blue[0]);
   EXPECT_EQ(ops::GetHistogramCount(e, 0, 255, kAlpha), ops::GetHistogramCount(e, 0, 255, kGray));
@@ -188,11 +189,11 @@ TEST(HistogramChart, InsertBlendsIntoTheImage) {
   c.nGraphColor = 0x0000FF;
   ASSERT_TRUE(ops::InsertHistogram(e, 10, 5, c));
   FIBITMAP* img = e.m_pImage.get();
-  EXPECT_EQ(test::GetPixel(img, 10 + 255, 5), (Pixel{0, 0, 255, 255}));    // top of the tallest bar
+  EXPECT_EQ(test::GetPixel(img, 10 + 255, 5), (Pixel{0, 0, 255, 255}));  // top of the tallest bar
   EXPECT_EQ(test::GetPixel(img, 10 + 255, 104), (Pixel{0, 0, 255, 255}));
   EXPECT_EQ(test::GetPixel(img, 10 + 255, 105), (Pixel{255, 255, 255, 255}));  // below the chart
   EXPECT_EQ(test::GetPixel(img, 10 + 100, 50), (Pixel{255, 255, 255, 255}));   // transparent background
-  EXPECT_EQ(test::GetPixel(img, 0, 0), (Pixel{0, 0, 0, 255}));                  // outside the chart
+  EXPECT_EQ(test::GetPixel(img, 0, 0), (Pixel{0, 0, 0, 255}));                 // outside the chart
 
   CImagingEngine none;
   EXPECT_FALSE(ops::InsertHistogram(none, 0, 0, c));
@@ -249,7 +250,8 @@ TEST(HistogramOutput, Streams) {
   auto png = Decode(bytes);
   ASSERT_TRUE(png);
   ASSERT_EQ(FreeImage_GetBPP(png.get()), 32u);
-  test::ExpectPixels(chart.get(), png.get(), [](Pixel p) { return p; }, "png");
+  test::ExpectPixels(
+      chart.get(), png.get(), [](Pixel p) { return p; }, "png");
 
   // JPEG: flattened onto white.
   ASSERT_TRUE(ops::SaveHistogramToStream(e, HistogramChart{}, 2, 0, bytes));
@@ -269,7 +271,8 @@ TEST(HistogramOutput, Streams) {
   ASSERT_TRUE(ops::SaveHistogramToSerializedStream(e, HistogramChart{}, bytes));
   auto serialized = ReadSerializedBitmap(bytes.data(), bytes.size());
   ASSERT_TRUE(serialized);
-  test::ExpectPixels(chart.get(), serialized.get(), [](Pixel p) { return p; }, "serialized");
+  test::ExpectPixels(
+      chart.get(), serialized.get(), [](Pixel p) { return p; }, "serialized");
 
   // None of them changes the working image.
   test::ExpectPixels(before.get(), e.m_pImage.get(), [](Pixel p) { return p; });
@@ -319,7 +322,8 @@ TEST(HistogramOutput, LoadHistogramFromSources) {
   auto check = [&](const char* what, auto load) {
     CImagingEngine e;
     ASSERT_TRUE(load(e)) << what;
-    test::ExpectPixels(chart.get(), e.m_pImage.get(), [](Pixel p) { return p; }, what);
+    test::ExpectPixels(
+        chart.get(), e.m_pImage.get(), [](Pixel p) { return p; }, what);
   };
   check("file", [&](CImagingEngine& e) { return ops::LoadHistogramFromFile(e, file16, c); });
   check("stream", [&](CImagingEngine& e) { return ops::LoadHistogramFromStream(e, png.data(), png.size(), c); });

@@ -29,9 +29,12 @@ Hsx HslRef(int r, int g, int b) {
   double MX = mx / 255.0, MN = mn / 255.0, d = MX - MN;
   double S = L < 0.5 ? d / (MX + MN) : d / (2 - MX - MN);
   double H;
-  if (mx == r) H = (g / 255.0 - b / 255.0) / d;
-  else if (mx == g) H = (b / 255.0 - r / 255.0) / d + 2;
-  else H = (r / 255.0 - g / 255.0) / d + 4;
+  if (mx == r)
+    H = (g / 255.0 - b / 255.0) / d;
+  else if (mx == g)
+    H = (b / 255.0 - r / 255.0) / d + 2;
+  else
+    H = (r / 255.0 - g / 255.0) / d + 4;
   H /= 6;
   if (H < 0) H += 1;
   return {H, S, L};
@@ -61,12 +64,17 @@ Hsx HsvRef(int r, int g, int b) {
   double V = mx / 255.0;
   if (mx == mn) return {0, 0, V};
   double S = double(mx - mn) / mx, d = (mx - mn) / 255.0, H = 0;
-  if (mx == r) H = (g / 255.0 - b / 255.0) / d;
-  else if (mx == g) H = (b / 255.0 - r / 255.0) / d + 2;
-  else if (mx == b) H = (r / 255.0 - g / 255.0) / d + 4;
+  if (mx == r)
+    H = (g / 255.0 - b / 255.0) / d;
+  else if (mx == g)
+    H = (b / 255.0 - r / 255.0) / d + 2;
+  else if (mx == b)
+    H = (r / 255.0 - g / 255.0) / d + 4;
   H /= 6;
-  if (H < 0) H += 1;
-  else if (H > 1) H -= 1;
+  if (H < 0)
+    H += 1;
+  else if (H > 1)
+    H -= 1;
   return {H, S, V};
 }
 
@@ -156,7 +164,8 @@ TEST(ColorSpace, ConversionsMatchTheSteps) {
 TEST(HueSaturation, Tables) {
   struct Case {
     int sat, index, want;
-  } sats[] = {{20, 100, 140}, {55, 10, 37}, {55, 100, 255}, {100, 10, 110}, {100, 24, 255}, {5, 100, 104}, {-100, 200, 0}, {-50, 200, 100}};
+  } sats[] = {{20, 100, 140}, {55, 10, 37},  {55, 100, 255}, {100, 10, 110},
+              {100, 24, 255}, {5, 100, 104}, {-100, 200, 0}, {-50, 200, 100}};
   // saturation 20 gives 40 (step 357), 55 gives 275 (step 956), 100 gives 1000 (step 2805).
   for (const Case& c : sats) {
     CHueSaturationAdjuster a(nullptr, 0, c.sat, 0);
@@ -189,27 +198,33 @@ TEST(HueSaturation, MembersMatchTheSteps) {
         image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustHue(e, -20, r); }, HueSatRef(-20, 0, 0),
         "hue");
     test::ExpectMember(
-        image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustSaturation(e, 60, r); },
-        HueSatRef(0, 60, 0), "saturation");
+        image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustSaturation(e, 60, r); }, HueSatRef(0, 60, 0),
+        "saturation");
     test::ExpectMember(
-        image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustLightness(e, 30, r); },
-        HueSatRef(0, 0, 30), "lightness");
+        image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustLightness(e, 30, r); }, HueSatRef(0, 0, 30),
+        "lightness");
     // Desaturate: a grey of (max + min) / 2 rounded down.
     auto grey = [](Pixel p) {
       uint8_t v = uint8_t((std::max({p.r, p.g, p.b}) + std::min({p.r, p.g, p.b})) / 2);
       return Pixel{v, v, v, p.a};
     };
-    test::ExpectMember(image.get(), [](CImagingEngine& e, Region r) { return ops::Desaturate(e, r); }, grey,
-                       "desaturate");
+    test::ExpectMember(
+        image.get(), [](CImagingEngine& e, Region r) { return ops::Desaturate(e, r); }, grey, "desaturate");
     test::ExpectMember(
         image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustSaturation(e, -100, r); }, grey,
         "saturation -100");
     test::ExpectMember(
         image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustLightness(e, 100, r); },
-        [](Pixel p) { return Pixel{255, 255, 255, p.a}; }, "lightness 100");
+        [](Pixel p) {
+          return Pixel{255, 255, 255, p.a};
+        },
+        "lightness 100");
     test::ExpectMember(
         image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustLightness(e, -100, r); },
-        [](Pixel p) { return Pixel{0, 0, 0, p.a}; }, "lightness -100");
+        [](Pixel p) {
+          return Pixel{0, 0, 0, p.a};
+        },
+        "lightness -100");
   }
 }
 
@@ -276,7 +291,7 @@ TEST(ColorBalance, MatchesTheCurves) {
     int cr, mg, yb, tone;
     bool preserve;
   } cases[] = {{100, 0, 0, kHighlights, false}, {100, 0, 0, kHighlights, true}, {-100, 40, -7, kHighlights, false},
-               {30, -60, 90, kMidtones, true},  {30, -60, 90, kShadows, false},  {-250, 250, 0, kShadows, true}};
+               {30, -60, 90, kMidtones, true},  {30, -60, 90, kShadows, false}, {-250, 250, 0, kShadows, true}};
   for (const Case& c : cases)
     test::ExpectMember(
         image.get(),
@@ -307,8 +322,8 @@ TEST(AdjustRGB, OffsetsAreLimited) {
     };
   };
   test::ExpectMember(
-      image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustRGB(e, 200, -5, -300, r); },
-      ref(128, -5, -128), "rgb");
+      image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustRGB(e, 200, -5, -300, r); }, ref(128, -5, -128),
+      "rgb");
   test::ExpectMember(
       image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustRGB(e, 0, 77, 0, r); }, ref(0, 77, 0), "rgb");
 }
@@ -392,12 +407,14 @@ TEST(HueSaturation, RepeatedAndCollidingColours) {
       image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustHueSaturation(e, -50, 35, -20, r); },
       HueSatRef(-50, 35, -20), "hue/saturation");
   test::ExpectMember(
-      image.get(), [](CImagingEngine& e, Region r) { return ops::AdjustColorBalance(e, 40, -30, 60, kMidtones, true, r); },
+      image.get(),
+      [](CImagingEngine& e, Region r) { return ops::AdjustColorBalance(e, 40, -30, 60, kMidtones, true, r); },
       BalanceRef(40, -30, 60, kMidtones, true), "balance");
   auto want = test::Clone(image.get());
   EnhanceRef(want.get());
   CImagingEngine e;
   test::PutImage(e, image.get());
   ASSERT_TRUE(ops::AutoColorEnhance(e, {}));
-  test::ExpectPixels(want.get(), e.m_pImage.get(), [](Pixel p) { return p; }, "enhance");
+  test::ExpectPixels(
+      want.get(), e.m_pImage.get(), [](Pixel p) { return p; }, "enhance");
 }

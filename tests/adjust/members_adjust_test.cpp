@@ -97,8 +97,7 @@ TEST(AdjustMembers, ConvertArgumentsAndCallTheOperation) {
 
   // Lightness is the optional third argument of AdjustHueSaturation.
   o.Put(0x336699);
-  EXPECT_EQ(o.Call("AdjustHueSaturation", {Variant(int32_t(0)), Variant(int32_t(0)), Variant(int32_t(100))})
-                .u.boolVal,
+  EXPECT_EQ(o.Call("AdjustHueSaturation", {Variant(int32_t(0)), Variant(int32_t(0)), Variant(int32_t(100))}).u.boolVal,
             PX_VARIANT_TRUE);
   EXPECT_EQ(o.At(0, 0), (Pixel{255, 255, 255, 255}));
 
@@ -141,12 +140,12 @@ TEST(HistogramMembers, ResultsAndCharts) {
   // Chart colours through the signed colour conversion: -1 is white, a VT_UI4
   // of 0xFFFFFFFF reads as -2147483648 (black); opaque background.
   o.Put(0x0000FF, 24, 8, 5);
-  EXPECT_EQ(o.Call("SaveHistogramToImage", {M, M, Variant(int32_t(-1)), Variant::Typed(PX_VT_UI4, 0xFFFFFFFF),
-                                            Variant(int32_t(100))})
+  EXPECT_EQ(o.Call("SaveHistogramToImage",
+                   {M, M, Variant(int32_t(-1)), Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), Variant(int32_t(100))})
                 .u.boolVal,
             PX_VARIANT_TRUE);
   EXPECT_EQ(o.At(0, 0), (Pixel{255, 255, 255, 255}));  // background (bin 0 is empty)
-  EXPECT_EQ(o.At(85, 99), (Pixel{0, 0, 0, 255}));  // the RGB-average bar of pure red
+  EXPECT_EQ(o.At(85, 99), (Pixel{0, 0, 0, 255}));      // the RGB-average bar of pure red
 
   o.Put(0x0000FF, 32, 8, 5);
   EXPECT_EQ(o.Call("SaveHistogramToImage", {}).u.boolVal, PX_VARIANT_TRUE);

@@ -27,9 +27,12 @@ int BrightnessRef(int amount, int i) {
 int ContrastRef(int amount, int i) {
   int c = std::clamp(amount, -100, 100);
   double d = c / 100.0, g;
-  if (d < 0) g = d + 1;
-  else if (c == 100) g = 127.0;
-  else g = 1 / (1 - d);
+  if (d < 0)
+    g = d + 1;
+  else if (c == 100)
+    g = 127.0;
+  else
+    g = 1 / (1 - d);
   double x = i / 255.0;
   double f = x <= 0.5 ? x : 1 - x;
   double hv = 0.5 * std::pow(2 * f, g);
@@ -174,8 +177,8 @@ TEST(ColorLevel, EdgeCases) {
   } cases[] = {
       {0, 255, [](int v) { return v; }},
       {100, 100, [](int v) { return v > 100 ? 255 : 0; }},
-      {300, 0, [](int v) { return 255 - v; }},          // black point 255, white point 0
-      {0xFFFFFFFFu, 255, [](int v) { return v; }},      // -1 reads as a negative value: 0
+      {300, 0, [](int v) { return 255 - v; }},      // black point 255, white point 0
+      {0xFFFFFFFFu, 255, [](int v) { return v; }},  // -1 reads as a negative value: 0
   };
   for (const Case& c : cases) {
     CImagingEngine e;
@@ -236,9 +239,8 @@ TEST(AutoColorLevel, FollowsTheHistogramOfTheRegion) {
   CImagingEngine e;
   test::PutImage(e, image.get());
   ASSERT_TRUE(ops::AutoColorLevel(e, {}));
-  test::ExpectPixels(image.get(), e.m_pImage.get(), OnChannels(kRGB, [points](int v, int c) {
-                       return LevelRef(v, points[c][0], points[c][1]);
-                     }));
+  test::ExpectPixels(image.get(), e.m_pImage.get(),
+                     OnChannels(kRGB, [points](int v, int c) { return LevelRef(v, points[c][0], points[c][1]); }));
 }
 
 TEST(AutoColorLevel, SingleColourAndTransparentRegions) {
@@ -261,8 +263,7 @@ TEST(AutoContrast, StretchesEachChannel) {
   auto image = test::MakeBitmap(20, 10, 32);
   for (unsigned y = 0; y < 10; ++y)
     for (unsigned x = 0; x < 20; ++x)
-      test::SetPixel(image.get(), x, y,
-                     Pixel{uint8_t(77), uint8_t(y * 255 / 9), uint8_t(50 + x * 5), uint8_t(x * 12)});
+      test::SetPixel(image.get(), x, y, Pixel{uint8_t(77), uint8_t(y * 255 / 9), uint8_t(50 + x * 5), uint8_t(x * 12)});
   CImagingEngine e;
   test::PutImage(e, image.get());
   ASSERT_TRUE(ops::AutoContrast(e, {}));

@@ -58,8 +58,8 @@ TEST(Convert, NumberTableAndTruncation) {
 }
 
 TEST(Convert, UnreadableTypesGiveTheDefault) {
-  Variant empty, null = V(PX_VT_NULL, 0), date = V(PX_VT_DATE, 0), cy = V(PX_VT_CY, 10000),
-                 dec = V(PX_VT_DECIMAL, 1), text("3"), missing = Missing();
+  Variant empty, null = V(PX_VT_NULL, 0), date = V(PX_VT_DATE, 0), cy = V(PX_VT_CY, 10000), dec = V(PX_VT_DECIMAL, 1),
+                 text("3"), missing = Missing();
   Variant byref = V(PX_VT_I4 | PX_VT_BYREF, 0);
   for (const Variant* v : {&empty, &null, &date, &cy, &dec, &text, &missing, &byref}) {
     EXPECT_EQ(conv::Int(*v, 42), 42);

@@ -49,9 +49,7 @@ TEST(MemberIndex, ShapeOfTheInterface) {
   for (int32_t id = 1; id <= 408; ++id) EXPECT_EQ(ids.count(id), (id >= 279 && id <= 291) ? 0u : 1u) << id;
 }
 
-TEST(MemberIndex, EveryBindingMatchesItsRow) {
-  EXPECT_TRUE(RejectedBindings().empty()) << RejectedBindings().front();
-}
+TEST(MemberIndex, EveryBindingMatchesItsRow) { EXPECT_TRUE(RejectedBindings().empty()) << RejectedBindings().front(); }
 
 TEST(MemberIndex, EveryMemberIsBound) {
   // A family whose registration went missing would answer
@@ -179,9 +177,7 @@ TEST(Frame, NullResultsOfStreamMembersAndLoads) {
   ASSERT_EQ(other->get_Width(&w), PX_S_OK);
   EXPECT_EQ(w, 6u);
   const std::string path = testing::TempDir() + "frame_null_result.png";
-  {
-    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(png.u.parray->pvData), length);
-  }
+  { std::ofstream(path, std::ios::binary).write(static_cast<const char*>(png.u.parray->pvData), length); }
   ASSERT_EQ(other->Reset(), PX_S_OK);
   Bstr file(path.c_str());
   EXPECT_EQ(other->LoadFromFile(file, m, m, m, nullptr), PX_S_OK);

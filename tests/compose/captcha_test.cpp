@@ -7,11 +7,11 @@
 #include <map>
 #include <string>
 
+#include "compose/captcha.h"
 #include "engine/engine.h"
 #include "engine/properties.h"
 #include "pixavon/imaging.hpp"
 #include "support/test_support.h"
-#include "compose/captcha.h"
 #include "text/font_collection.h"
 
 using namespace pixavon;
@@ -30,8 +30,8 @@ struct Object {
 };
 
 bool Allowed(char16_t c) {
-  return ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && c != u'l' &&
-         c != u'I' && c != u'O';
+  return ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && c != u'l' && c != u'I' &&
+         c != u'O';
 }
 
 bool TahomaInstalled() { return FontFamilyFound(InstalledFontConfig(), "Tahoma"); }
@@ -56,9 +56,15 @@ TEST(CaptchaPhrase, LengthFromTheArgument) {
     Variant length;
     size_t expected;
   } cases[] = {
-      {Missing(), 5},           {Variant(int32_t(1)), 2},    {Variant(int32_t(0)), 2},
-      {Variant(int32_t(2)), 2}, {Variant(int32_t(99)), 99},  {Variant(int32_t(100)), 100},
-      {Variant(int32_t(500)), 100}, {Variant(int32_t(-1)), 100}, {Variant(int32_t(-300)), 100},
+      {Missing(), 5},
+      {Variant(int32_t(1)), 2},
+      {Variant(int32_t(0)), 2},
+      {Variant(int32_t(2)), 2},
+      {Variant(int32_t(99)), 99},
+      {Variant(int32_t(100)), 100},
+      {Variant(int32_t(500)), 100},
+      {Variant(int32_t(-1)), 100},
+      {Variant(int32_t(-300)), 100},
   };
   Object o;
   for (const Case& c : cases) {
@@ -168,10 +174,7 @@ TEST(CaptchaCreate, WidthFollowsThePhrase) {
     size_t length;
     unsigned width;
   } cases[] = {
-      {u"", 0, 20},
-      {nullptr, 0, 20},
-      {u"Q", 1, 44},
-      {u"ab\0cd", 5, 68},  // the phrase ends at its first null character
+      {u"", 0, 20}, {nullptr, 0, 20}, {u"Q", 1, 44}, {u"ab\0cd", 5, 68},  // the phrase ends at its first null character
   };
   for (const Case& c : cases) {
     Object o;

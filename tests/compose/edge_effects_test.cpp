@@ -72,7 +72,8 @@ TEST(EdgeEffects, SoftenBorder) {
   CImagingEngine e;
   test::PutImage(e, src.get());
   ASSERT_TRUE(ops::EffectSoftenBorder(e, 10, 0, {}));
-  for (unsigned d = 0; d < 10; ++d) EXPECT_EQ(GetPixel(e.m_pImage.get(), 20, d), (Pixel{0x33, 0x66, 0x99, uint8_t(P(int(d * 10)))}));
+  for (unsigned d = 0; d < 10; ++d)
+    EXPECT_EQ(GetPixel(e.m_pImage.get(), 20, d), (Pixel{0x33, 0x66, 0x99, uint8_t(P(int(d * 10)))}));
   EXPECT_EQ(GetPixel(e.m_pImage.get(), 20, 0).a, 0);
   EXPECT_EQ(GetPixel(e.m_pImage.get(), 20, 9).a, 229);  // about 90 %
   EXPECT_EQ(GetPixel(e.m_pImage.get(), 20, 15).a, 255);
@@ -92,14 +93,14 @@ TEST(EdgeEffects, BevelMap) {
   // and top, light 38 right and bottom, 100 inside.
   BitmapPtr map = MakeBevelMap(20, 12, 3, 38, 165, false);
   auto at = [&](int j, int i) { return FreeImage_GetScanLine(map.get(), i)[4 * j + FI_RGBA_ALPHA]; };
-  EXPECT_EQ(at(1, 5), 165);   // left band
-  EXPECT_EQ(at(10, 1), 38);   // bottom band
-  EXPECT_EQ(at(18, 5), 38);   // right band (s - 1 wide)
+  EXPECT_EQ(at(1, 5), 165);  // left band
+  EXPECT_EQ(at(10, 1), 38);  // bottom band
+  EXPECT_EQ(at(18, 5), 38);  // right band (s - 1 wide)
   EXPECT_EQ(at(17, 5), 100);
-  EXPECT_EQ(at(10, 10), 165); // top band (s - 1 wide)
+  EXPECT_EQ(at(10, 10), 165);  // top band (s - 1 wide)
   EXPECT_EQ(at(10, 9), 100);
   EXPECT_EQ(at(10, 5), 100);
-  EXPECT_EQ(at(0, 0), 100);   // the left-bottom corner diagonal
+  EXPECT_EQ(at(0, 0), 100);  // the left-bottom corner diagonal
   EXPECT_EQ(at(2, 2), 100);
   BitmapPtr inverted = MakeBevelMap(20, 12, 3, 38, 165, true);
   EXPECT_EQ(FreeImage_GetScanLine(inverted.get(), 5)[4 + FI_RGBA_ALPHA], 38);

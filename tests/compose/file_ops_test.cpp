@@ -30,7 +30,8 @@ Bytes EncodeFI(FIBITMAP* b, FREE_IMAGE_FORMAT fif, int flags) {
   FIMEMORY* m = FreeImage_OpenMemory();
   BYTE* data = nullptr;
   DWORD size = 0;
-  if (FreeImage_SaveToMemory(fif, b, m, flags) && FreeImage_AcquireMemory(m, &data, &size)) out.assign(data, data + size);
+  if (FreeImage_SaveToMemory(fif, b, m, flags) && FreeImage_AcquireMemory(m, &data, &size))
+    out.assign(data, data + size);
   FreeImage_CloseMemory(m);
   return out;
 }
@@ -290,8 +291,7 @@ TEST_F(FileOps, FailuresLeaveTheDestinationUntouched) {
       {"canvas above 65536", [&] { o.FileExpand(B(src), 70000, 10, miss, miss, miss, d, miss, &r); }},
       {"thumbnail of no box", [&] { o.FileThumbnail(B(src), 0, miss, miss, miss, miss, d, miss, &r); }},
       {"missing source", [&] { o.FileConvert(B(dir.File("none.png")), miss, d, miss, &r); }},
-      {"web filter against a TIFF destination",
-       [&] { o.FileConvert(B(src), Variant(true), d, Variant(u"TIFF"), &r); }},
+      {"web filter against a TIFF destination", [&] { o.FileConvert(B(src), Variant(true), d, Variant(u"TIFF"), &r); }},
   };
   for (const auto& [name, call] : calls) {
     r = PX_VARIANT_TRUE;
@@ -310,10 +310,10 @@ TEST_F(FileOps, ConvertLoadsAndWrites) {
     bool web;
     FREE_IMAGE_FORMAT want;
   } cases[] = {
-      {"out.jpg", nullptr, false, FIF_JPEG},  // by the extension
-      {"out.dat", u"Bitmap", false, FIF_BMP}, // nFormat wins
+      {"out.jpg", nullptr, false, FIF_JPEG},   // by the extension
+      {"out.dat", u"Bitmap", false, FIF_BMP},  // nFormat wins
       {"out.tif", nullptr, false, FIF_TIFF},
-      {"out.gif", nullptr, true, FIF_GIF},    // a web format under the web filter
+      {"out.gif", nullptr, true, FIF_GIF},  // a web format under the web filter
   };
   for (const Case& c : cases) {
     const std::string out = dir.File(c.saveAs);
@@ -389,14 +389,13 @@ TEST_F(FileOps, ThumbnailFlattensOntoTheColour) {
 }
 
 TEST_F(FileOps, MembersAreBound) {
-  for (const char16_t* name : {u"FileConvert", u"FileCrop", u"FileExpand", u"FileFlipHorizontal", u"FileFlipVertical",
-                               u"FileResize", u"FileRotate", u"FileRotateLeft", u"FileRotateRight", u"FileShrink",
-                               u"FileThumbnail", u"Thumbnail"}) {
+  for (const char16_t* name :
+       {u"FileConvert", u"FileCrop", u"FileExpand", u"FileFlipHorizontal", u"FileFlipVertical", u"FileResize",
+        u"FileRotate", u"FileRotateLeft", u"FileRotateRight", u"FileShrink", u"FileThumbnail", u"Thumbnail"}) {
     int32_t id = 0;
     ASSERT_EQ(CPixavonImaging::GetIDsOfNames(name, &id), PX_S_OK);
     Variant result;
-    EXPECT_NE(o.Invoke(id, DISPATCH_METHOD, nullptr, 0, nullptr, 0, &result), PX_DISP_E_MEMBERNOTFOUND)
-        << ToUtf8(name);
+    EXPECT_NE(o.Invoke(id, DISPATCH_METHOD, nullptr, 0, nullptr, 0, &result), PX_DISP_E_MEMBERNOTFOUND) << ToUtf8(name);
   }
   // By name, with positional arguments: FileResize of a missing file is false.
   int32_t id = 0;

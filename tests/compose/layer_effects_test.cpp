@@ -36,7 +36,8 @@ struct Layout {
 void ExpectLayout(FIBITMAP* result, FIBITMAP* original, Layout l, Pixel shadow, Pixel background) {
   const unsigned w = FreeImage_GetWidth(original), h = FreeImage_GetHeight(original);
   ExpectPixels(result, [&](unsigned x, unsigned y) {
-    if (x >= l.keptX && x < l.keptX + w && y >= l.keptY && y < l.keptY + h) return GetPixel(original, x - l.keptX, y - l.keptY);
+    if (x >= l.keptX && x < l.keptX + w && y >= l.keptY && y < l.keptY + h)
+      return GetPixel(original, x - l.keptX, y - l.keptY);
     if (x >= l.shadowX && x < l.shadowX + w && y >= l.shadowY && y < l.shadowY + h) return shadow;
     return background;
   });
@@ -97,19 +98,13 @@ TEST(LayerEffectShadow, GeometryByAngle) {
   };
   // {OX, OY, BX, BY, first anchor, second anchor, kept x, kept y}
   const Case cases[] = {
-      {135, 10, 0, {10, 10, 0, 0, 8, 1, 0, 0}},
-      {90, 10, 0, {10, 0, 0, 0, 3, 6, 0, 0}},     // |cos| below 1e-9
-      {120, 10, 0, {10, 6, 0, 0, 8, 1, 0, 0}},    // 8.66 -> 10, 5 -> 5.77
-      {30, 10, 0, {6, 10, 0, 0, 3, 6, 0, 10}},
-      {0, 10, 0, {0, 10, 0, 0, 3, 6, 0, 10}},
-      {180, 10, 0, {0, 10, 0, 0, 8, 1, 0, 0}},
-      {270, 10, 0, {10, 0, 0, 0, 6, 3, 10, 0}},
-      {360, 10, 0, {0, 10, 0, 0, 1, 8, 0, 10}},
-      {400, 10, 0, {0, 10, 0, 0, 1, 8, 0, 10}},   // counts as 360
-      {45, 10, 4, {10, 10, 4, 4, 3, 6, 0, 14}},
-      {225, 10, 4, {10, 10, 4, 4, 6, 3, 14, 0}},
-      {315, 10, 4, {10, 10, 4, 4, 1, 8, 14, 14}},
-      {120, 0, 10, {0, 0, 10, 6, 8, 1, 0, 0}},
+      {135, 10, 0, {10, 10, 0, 0, 8, 1, 0, 0}},          {90, 10, 0, {10, 0, 0, 0, 3, 6, 0, 0}},  // |cos| below 1e-9
+      {120, 10, 0, {10, 6, 0, 0, 8, 1, 0, 0}},  // 8.66 -> 10, 5 -> 5.77
+      {30, 10, 0, {6, 10, 0, 0, 3, 6, 0, 10}},           {0, 10, 0, {0, 10, 0, 0, 3, 6, 0, 10}},
+      {180, 10, 0, {0, 10, 0, 0, 8, 1, 0, 0}},           {270, 10, 0, {10, 0, 0, 0, 6, 3, 10, 0}},
+      {360, 10, 0, {0, 10, 0, 0, 1, 8, 0, 10}},          {400, 10, 0, {0, 10, 0, 0, 1, 8, 0, 10}},  // counts as 360
+      {45, 10, 4, {10, 10, 4, 4, 3, 6, 0, 14}},          {225, 10, 4, {10, 10, 4, 4, 6, 3, 14, 0}},
+      {315, 10, 4, {10, 10, 4, 4, 1, 8, 14, 14}},        {120, 0, 10, {0, 0, 10, 6, 8, 1, 0, 0}},
       {135, 300, 999, {250, 250, 250, 250, 8, 1, 0, 0}},  // amounts count at most 250
   };
   for (const Case& c : cases) {
@@ -148,12 +143,9 @@ TEST(LayerEffectShadow, AnglePutsTheShadowOnItsSide) {
     Layout layout;
   };
   const Case cases[] = {
-      {90, 30, 12, {0, 0, 10, 0}},    // only to the right
-      {120, 30, 18, {0, 0, 10, 6}},
-      {0, 20, 22, {0, 10, 0, 0}},     // straight up
-      {360, 20, 22, {0, 10, 0, 0}},
-      {400, 20, 22, {0, 10, 0, 0}},
-      {270, 30, 12, {10, 0, 0, 0}},   // to the left
+      {90, 30, 12, {0, 0, 10, 0}},                                                                // only to the right
+      {120, 30, 18, {0, 0, 10, 6}},  {0, 20, 22, {0, 10, 0, 0}},                                  // straight up
+      {360, 20, 22, {0, 10, 0, 0}},  {400, 20, 22, {0, 10, 0, 0}}, {270, 30, 12, {10, 0, 0, 0}},  // to the left
       {225, 30, 22, {10, 0, 0, 10}},  // down and to the left
   };
   for (const Case& c : cases) {
@@ -177,7 +169,8 @@ TEST(LayerEffectShadow, TransparentPartsCastNoShadow) {
   test::PutImage(e, src.get());
   ASSERT_TRUE(ops::EffectShadow(e, 10, 0, 0, 100, 90, false));
   ASSERT_EQ(Width(e), 30u);
-  ExpectPixels(e.m_pImage.get(), [](unsigned x, unsigned) { return x < 10 ? kGreen : (x < 20 ? kBlack : kClearWhite); });
+  ExpectPixels(e.m_pImage.get(),
+               [](unsigned x, unsigned) { return x < 10 ? kGreen : (x < 20 ? kBlack : kClearWhite); });
 }
 
 TEST(LayerEffectShadow, BlurMarginAndKeepSize) {
@@ -220,7 +213,8 @@ TEST(LayerEffectGlow, SilhouetteReachesPastEveryEdge) {
     ASSERT_EQ(Width(e), 50u);
     ASSERT_EQ(Height(e), 42u);
     for (unsigned y = 0; y < 12; ++y)
-      for (unsigned x = 0; x < 20; ++x) ASSERT_EQ(GetPixel(e.m_pImage.get(), x + 15, y + 15), GetPixel(src.get(), x, y));
+      for (unsigned x = 0; x < 20; ++x)
+        ASSERT_EQ(GetPixel(e.m_pImage.get(), x + 15, y + 15), GetPixel(src.get(), x, y));
     // The glow fades outward: the corner is lighter (24-bit, over the white
     // background) or more transparent (32-bit) than next to the image.
     const Pixel corner = GetPixel(e.m_pImage.get(), 0, 0), near = GetPixel(e.m_pImage.get(), 12, 20);
@@ -419,9 +413,9 @@ struct Object {
     int32_t id = -1;
     EXPECT_EQ(pxGetIDsOfNames(name, &id), PX_S_OK) << name;
     Variant r;
-    EXPECT_EQ(p->Invoke(id, DISPATCH_METHOD, args.begin(), uint32_t(args.size()), names.begin(),
-                        uint32_t(names.size()), &r),
-              PX_S_OK)
+    EXPECT_EQ(
+        p->Invoke(id, DISPATCH_METHOD, args.begin(), uint32_t(args.size()), names.begin(), uint32_t(names.size()), &r),
+        PX_S_OK)
         << name;
     EXPECT_EQ(r.vt, PX_VT_BOOL) << name;
     return r.u.boolVal == PX_VARIANT_TRUE;
@@ -469,9 +463,8 @@ TEST(LayerEffectMembers, LateBoundCallsConvertTheArguments) {
   // EffectBorder with named pen arguments: a one-pixel red ring.
   o.Put(src.get());
   ASSERT_TRUE(o.Call("EffectBorder", {I(0x0000FF), I(1)}, {u"nPenColor", u"NPENWIDTH"}));
-  ExpectPixels(o.Image(), [&](unsigned x, unsigned y) {
-    return x == 0 || y == 0 || x == 21 || y == 13 ? kRed : kGreen;
-  });
+  ExpectPixels(o.Image(),
+               [&](unsigned x, unsigned y) { return x == 0 || y == 0 || x == 21 || y == 13 ? kRed : kGreen; });
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "adjust/color_effects.h"
 #include "engine/base64.h"
-#include "io/serialized.h"
 #include "filters/filter_test_util.h"
+#include "io/serialized.h"
 #include "pixavon/imaging.hpp"
 #include "platform/text.h"
 
@@ -31,12 +31,14 @@ TEST(Mask, Modes) {
   // Defaults: black, alpha unchanged.
   BitmapPtr out = Masked(src.get(), 0, 100, kMaskNormal);
   for (unsigned y = 0; y < 5; ++y)
-    for (unsigned x = 0; x < 6; ++x) ASSERT_EQ(GetPixel(out.get(), x, y), (Pixel{0, 0, 0, GetPixel(src.get(), x, y).a}));
+    for (unsigned x = 0; x < 6; ++x)
+      ASSERT_EQ(GetPixel(out.get(), x, y), (Pixel{0, 0, 0, GetPixel(src.get(), x, y).a}));
   // Opacity 50, Invert: alpha (255 - a) * 127 / 255.
   out = Masked(src.get(), 0x00FF00, 50, kMaskInvert);
   for (unsigned y = 0; y < 5; ++y)
     for (unsigned x = 0; x < 6; ++x)
-      ASSERT_EQ(GetPixel(out.get(), x, y), (Pixel{0, 255, 0, uint8_t((255 - GetPixel(src.get(), x, y).a) * 127 / 255)}));
+      ASSERT_EQ(GetPixel(out.get(), x, y),
+                (Pixel{0, 255, 0, uint8_t((255 - GetPixel(src.get(), x, y).a) * 127 / 255)}));
   // Overlay at opacity 0 changes nothing; mode 7 acts as Normal.
   EXPECT_TRUE(test::SameBytes(Masked(src.get(), 0x123456, 0, kMaskOverlay).get(), src.get()));
   EXPECT_TRUE(test::SameBytes(Masked(src.get(), 0x123456, 80, 7).get(), Masked(src.get(), 0x123456, 80, 0).get()));
@@ -144,15 +146,22 @@ TEST(MaskOverlay, MembersReadEverySource) {
     EXPECT_EQ(GetPixel(e.m_pImage.get(), 1, 1), (Pixel{0, 0, 0, 255})) << what;
     EXPECT_EQ(GetPixel(e.m_pImage.get(), 4, 1), (Pixel{0, 0, 255, 255})) << what;
   };
-  check([&](VARIANT_BOOL& r) { o.MaskOverlayFromFile(Bstr(file.c_str()), miss, red, miss, miss, miss, miss, miss, &r); }, "file");
-  check([&](VARIANT_BOOL& r) {
-    o.MaskOverlayFromStream(Variant::Bytes(png.data(), png.size()), miss, red, miss, miss, miss, miss, miss, &r);
-  }, "stream");
-  check([&](VARIANT_BOOL& r) {
-    o.MaskOverlayFromSerializedStream(Variant::Bytes(sbmp.data(), sbmp.size()), miss, red, miss, miss, miss, miss,
-                                      miss, &r);
-  }, "serialized");
-  check([&](VARIANT_BOOL& r) { o.MaskOverlayFromBase64(Bstr(b64), miss, red, miss, miss, miss, miss, miss, &r); }, "base64");
+  check(
+      [&](VARIANT_BOOL& r) { o.MaskOverlayFromFile(Bstr(file.c_str()), miss, red, miss, miss, miss, miss, miss, &r); },
+      "file");
+  check(
+      [&](VARIANT_BOOL& r) {
+        o.MaskOverlayFromStream(Variant::Bytes(png.data(), png.size()), miss, red, miss, miss, miss, miss, miss, &r);
+      },
+      "stream");
+  check(
+      [&](VARIANT_BOOL& r) {
+        o.MaskOverlayFromSerializedStream(Variant::Bytes(sbmp.data(), sbmp.size()), miss, red, miss, miss, miss, miss,
+                                          miss, &r);
+      },
+      "serialized");
+  check([&](VARIANT_BOOL& r) { o.MaskOverlayFromBase64(Bstr(b64), miss, red, miss, miss, miss, miss, miss, &r); },
+        "base64");
 
   // A 24-bit stencil file (a BMP loads as 24 bits): false, image unchanged.
   test::PutImage(e, image.get());
@@ -168,7 +177,7 @@ TEST(Mask, EffectNamesAreTheSameOperations) {
   test::PutImage(*a.Engine(), src.get());
   test::PutImage(*b.Engine(), src.get());
   Variant miss = Missing(), color(std::u16string_view(u"#FF8800")), half(int32_t(50)),
-      invert(std::u16string_view(u"Invert"));
+          invert(std::u16string_view(u"Invert"));
   VARIANT_BOOL ra = 0, rb = 0;
   a.Mask(color, half, invert, miss, miss, miss, miss, &ra);
   b.EffectMask(color, half, invert, miss, miss, miss, miss, &rb);

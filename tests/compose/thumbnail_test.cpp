@@ -56,8 +56,7 @@ TEST(Thumbnail, DefaultSizes) {
       {100, 60, true, {80, 60}},     // the height limits further
       {500, 0, false, {400, 300}},   // fits only for lack of a height: no change
       {500, 500, true, {400, 300}},  // fits the box: true, unchanged
-      {400, 300, true, {400, 300}},
-      {0, 0, false, {400, 300}},
+      {400, 300, true, {400, 300}},  {0, 0, false, {400, 300}},
       {70000, 0, false, {400, 300}},  // cut to 65536: still no change
       {1, 0, false, {400, 300}},      // the height would be 0
   };
@@ -75,8 +74,7 @@ TEST(Thumbnail, DefaultSizes) {
 
 TEST(Thumbnail, ResampleSelectsTheFilter) {
   BitmapPtr source = MakePattern(40, 30, 24);
-  const FREE_IMAGE_FILTER filters[] = {FILTER_CATMULLROM, FILTER_BSPLINE, FILTER_BICUBIC, FILTER_BILINEAR,
-                                       FILTER_BOX};
+  const FREE_IMAGE_FILTER filters[] = {FILTER_CATMULLROM, FILTER_BSPLINE, FILTER_BICUBIC, FILTER_BILINEAR, FILTER_BOX};
   for (int32_t resample = 0; resample < 5; ++resample) {
     BitmapPtr b = Clone(source.get());
     ASSERT_TRUE(MakeThumbnail(b, 13, 0, kThumbnailDefault, resample, 50));

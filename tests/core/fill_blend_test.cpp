@@ -11,7 +11,7 @@ using test::Pixel;
 TEST(ImageFill, RectanglesAndOpacity) {
   auto img = test::MakeBitmap(4, 3, 32, 0, 0);
   EXPECT_FALSE(CImageFill(img.get(), 0xFF, 100, 4, 0).Fill());  // left at the width
-  EXPECT_TRUE(CImageFill(img.get(), 0x0000FF, 50).Fill());       // whole bitmap
+  EXPECT_TRUE(CImageFill(img.get(), 0x0000FF, 50).Fill());      // whole bitmap
   EXPECT_EQ(GetPixel(img.get(), 3, 2), (Pixel{0, 0, 255, 127}));
   EXPECT_TRUE(CImageFill(img.get(), 0xFF0000, -5, 1, 1, 2, 1).Fill());
   EXPECT_EQ(GetPixel(img.get(), 1, 1), (Pixel{255, 0, 0, 255}));
@@ -34,7 +34,8 @@ TEST(ImageCompositor, TransparencyRules) {
   // Over a fully transparent destination the source colours and alpha are copied.
   auto empty = test::MakeBitmap(3, 3, 32, 0, 0);
   auto src = test::MakeBitmap(3, 3, 32, 0x0A0B0C, 100);
-  for (unsigned v = 0; v < 3; ++v) test::SetPixel(src.get(), v, 0, Pixel{uint8_t(v * 100 + 1), 7, 250, uint8_t(v * 90 + 3)});
+  for (unsigned v = 0; v < 3; ++v)
+    test::SetPixel(src.get(), v, 0, Pixel{uint8_t(v * 100 + 1), 7, 250, uint8_t(v * 90 + 3)});
   ASSERT_TRUE(CImageCompositor(empty.get(), src.get(), 0, 0).Blend());
   for (unsigned x = 0; x < 3; ++x)
     for (unsigned y = 0; y < 3; ++y) EXPECT_EQ(GetPixel(empty.get(), x, y), GetPixel(src.get(), x, y));

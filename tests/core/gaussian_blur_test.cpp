@@ -29,8 +29,8 @@ struct Ref {
              ((a0 + c0) * std::cos(w1) * std::cos(w0) - std::cos(w1) * a1 * std::sin(w0) -
               std::cos(w0) * c1 * std::sin(w1)) +
          c0 * E0 * E0 + a0 * E1 * E1;
-    n3 = E0 * E1 * E1 * (a1 * std::sin(w0) - a0 * std::cos(w0)) +
-         E0 * E0 * E1 * (c1 * std::sin(w1) - c0 * std::cos(w1));
+    n3 =
+        E0 * E1 * E1 * (a1 * std::sin(w0) - a0 * std::cos(w0)) + E0 * E0 * E1 * (c1 * std::sin(w1) - c0 * std::cos(w1));
     d1 = -2 * E1 * std::cos(w1) - 2 * E0 * std::cos(w0);
     d2 = 4 * std::cos(w1) * std::cos(w0) * E0 * E1 + E1 * E1 + E0 * E0;
     d3 = -2 * std::cos(w0) * E0 * E1 * E1 - 2 * std::cos(w1) * E0 * E0 * E1;
@@ -124,8 +124,8 @@ TEST(GaussianBlur, EqualsTheReferenceFilter) {
   struct Case {
     unsigned w, h, bpp;
     uint32_t rh, rv;
-  } cases[] = {{37, 23, 24, 0, 0},  {37, 23, 32, 5, 3},  {70, 41, 24, 10, 0}, {13, 50, 32, 100, 7},
-               {1, 9, 24, 3, 3},    {9, 1, 32, 3, 3},    {2, 2, 24, 2, 2},    {45, 33, 24, 33, 60}};
+  } cases[] = {{37, 23, 24, 0, 0}, {37, 23, 32, 5, 3}, {70, 41, 24, 10, 0}, {13, 50, 32, 100, 7},
+               {1, 9, 24, 3, 3},   {9, 1, 32, 3, 3},   {2, 2, 24, 2, 2},    {45, 33, 24, 33, 60}};
   for (const Case& c : cases) {
     BitmapPtr a = Noise(c.w, c.h, c.bpp, c.w * 31 + c.h);
     BitmapPtr b(FreeImage_Clone(a.get()));

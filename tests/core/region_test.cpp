@@ -14,10 +14,10 @@ TEST(RegionFrame, Extraction) {
     uint32_t w, h;
   } cases[] = {
       {{0, 0, 0, 0}, false, 0, 0},
-      {{100, 0, 5, 5}, false, 5, 5},        // left at the width: whole image
-      {{0, 80, 5, 5}, false, 5, 5},         // top at the height
-      {{10, 0, 0, 0}, true, 90, 80},        // width 0 runs to the edge
-      {{10, 5, 1000, 10}, true, 90, 10},    // cut to columns 10..99
+      {{100, 0, 5, 5}, false, 5, 5},           // left at the width: whole image
+      {{0, 80, 5, 5}, false, 5, 5},            // top at the height
+      {{10, 0, 0, 0}, true, 90, 80},           // width 0 runs to the edge
+      {{10, 5, 1000, 10}, true, 90, 10},       // cut to columns 10..99
       {{10, 5, 4294967291u, 3}, true, 90, 3},  // a negative width is a very large one
   };
   for (Case c : cases) {

@@ -1,7 +1,7 @@
 #include "core/surface.h"
 
-#include "draw/shapes.h"
 #include "draw/draw_fixture.h"
+#include "draw/shapes.h"
 #include "engine/properties.h"
 
 using namespace pixavon;

@@ -93,7 +93,7 @@ TEST_F(Backgrounds, RectangleTransparentFadesLinearly) {
   // 24-bit, vertical: the begin opacity at the top, the end at the bottom.
   Load(3, 10, 24, 0x000000);
   ASSERT_TRUE(ops::DrawRectangleTransparent(e, 0, 0, 3, 10, 100, 0, 1, 0xFFFFFF, 100));
-  EXPECT_EQ(At(1, 9), kBlack);  // k = 0 at the bottom row: a = 0
+  EXPECT_EQ(At(1, 9), kBlack);                        // k = 0 at the bottom row: a = 0
   int aTop = 0 - int(9.0f * float(0 - 255) / 10.0f);  // 229
   EXPECT_EQ(At(1, 0).r, uint8_t(aTop));
   // A rectangle reaching past the image is cut; the rest stays.

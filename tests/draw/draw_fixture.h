@@ -33,7 +33,8 @@ class DrawTest : public ::testing::Test {
     for (int dy = -r; dy <= r; ++dy)
       for (int dx = -r; dx <= r; ++dx) {
         int px = x + dx, py = y + dy;
-        if (px >= 0 && py >= 0 && unsigned(px) < W() && unsigned(py) < H() && Inked(unsigned(px), unsigned(py), background))
+        if (px >= 0 && py >= 0 && unsigned(px) < W() && unsigned(py) < H() &&
+            Inked(unsigned(px), unsigned(py), background))
           return true;
       }
     return false;
@@ -65,7 +66,7 @@ struct Object {
 
 constexpr Pixel kWhite{255, 255, 255, 255};
 constexpr Pixel kBlack{0, 0, 0, 255};
-constexpr Pixel kRedPx{0, 0, 255, 255};   // blue, green, red, alpha
+constexpr Pixel kRedPx{0, 0, 255, 255};  // blue, green, red, alpha
 constexpr Pixel kBluePx{255, 0, 0, 255};
 
 inline bool Near(int a, int b, int tolerance) { return a >= b - tolerance && a <= b + tolerance; }

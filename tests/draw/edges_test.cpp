@@ -1,8 +1,8 @@
 // RoundEdges and EffectButton: the two members outside the drawing Parts
 // that draw through the same rasteriser.
+#include "compose/round_edges.h"
 #include "draw/draw_fixture.h"
 #include "effects/button.h"
-#include "compose/round_edges.h"
 
 using namespace pixavon;
 using namespace pixavon::test;

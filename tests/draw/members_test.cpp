@@ -8,16 +8,51 @@ using namespace pixavon::test;
 
 namespace {
 
-const char* const kDrawingMembers[] = {
-    "DrawArc", "DrawArrow", "DrawBackground", "DrawBezier", "DrawCheckerboard", "DrawCurve", "DrawCurveBorder",
-    "DrawCurveFilled", "DrawCurveGradient", "DrawEllipse", "DrawEllipseBorder", "DrawEllipseFilled",
-    "DrawEllipseGradient", "DrawFloodFill", "DrawLine", "DrawPie", "DrawPieBorder", "DrawPieFilled",
-    "DrawPieGradient", "DrawPixel", "DrawPolygon", "DrawPolygonBorder", "DrawPolygonFilled", "DrawPolygonGradient",
-    "DrawRectangle", "DrawRectangleBorder", "DrawRectangleFilled", "DrawRectangleGradient",
-    "DrawRectangleTransparent", "DrawRhombus", "DrawRhombusBorder", "DrawRhombusFilled", "DrawRhombusGradient",
-    "DrawRoundRectangle", "DrawRoundRectangleBorder", "DrawRoundRectangleFilled", "DrawRoundRectangleGradient",
-    "DrawTriangle", "DrawTriangleBorder", "DrawTriangleFilled", "DrawTriangleGradient", "LineTo", "SetPixel",
-    "RoundEdges", "EffectButton"};
+const char* const kDrawingMembers[] = {"DrawArc",
+                                       "DrawArrow",
+                                       "DrawBackground",
+                                       "DrawBezier",
+                                       "DrawCheckerboard",
+                                       "DrawCurve",
+                                       "DrawCurveBorder",
+                                       "DrawCurveFilled",
+                                       "DrawCurveGradient",
+                                       "DrawEllipse",
+                                       "DrawEllipseBorder",
+                                       "DrawEllipseFilled",
+                                       "DrawEllipseGradient",
+                                       "DrawFloodFill",
+                                       "DrawLine",
+                                       "DrawPie",
+                                       "DrawPieBorder",
+                                       "DrawPieFilled",
+                                       "DrawPieGradient",
+                                       "DrawPixel",
+                                       "DrawPolygon",
+                                       "DrawPolygonBorder",
+                                       "DrawPolygonFilled",
+                                       "DrawPolygonGradient",
+                                       "DrawRectangle",
+                                       "DrawRectangleBorder",
+                                       "DrawRectangleFilled",
+                                       "DrawRectangleGradient",
+                                       "DrawRectangleTransparent",
+                                       "DrawRhombus",
+                                       "DrawRhombusBorder",
+                                       "DrawRhombusFilled",
+                                       "DrawRhombusGradient",
+                                       "DrawRoundRectangle",
+                                       "DrawRoundRectangleBorder",
+                                       "DrawRoundRectangleFilled",
+                                       "DrawRoundRectangleGradient",
+                                       "DrawTriangle",
+                                       "DrawTriangleBorder",
+                                       "DrawTriangleFilled",
+                                       "DrawTriangleGradient",
+                                       "LineTo",
+                                       "SetPixel",
+                                       "RoundEdges",
+                                       "EffectButton"};
 
 // Calls a member with its required arguments filled in (numbers 10, a points
 // string of three points) and the optional ones left out.
@@ -70,7 +105,8 @@ TEST(DrawMembers, ArgumentConversions) {
   VARIANT_BOOL b = 0;
   const Variant m = Missing();
   // nOrientation as a word, or an unknown number (apex at the top).
-  ASSERT_EQ(o->DrawTriangleFilled(0, 0, 40, 40, Variant("RightLeft"), Variant(int32_t(0)), m, Variant(false), &b), PX_S_OK);
+  ASSERT_EQ(o->DrawTriangleFilled(0, 0, 40, 40, Variant("RightLeft"), Variant(int32_t(0)), m, Variant(false), &b),
+            PX_S_OK);
   EXPECT_EQ(b, PX_VARIANT_TRUE);
   EXPECT_NE(GetPixel(o.Engine().m_pImage.get(), 36, 20), kWhite);
   EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 36, 3), kWhite);
@@ -111,8 +147,8 @@ TEST(DrawMembers, ArgumentConversions) {
   EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kWhite);
   o->DrawRectangleFilled(0, 0, 2, 2, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), m, &b);
   EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kBlack);
-  o->DrawRectangleGradient(0, 0, 2, 2, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), Variant::Typed(PX_VT_UI4, 0x80000000),
-                           m, m, m, &b);
+  o->DrawRectangleGradient(0, 0, 2, 2, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), Variant::Typed(PX_VT_UI4, 0x80000000), m,
+                           m, m, &b);
   EXPECT_EQ(GetPixel(o.Engine().m_pImage.get(), 0, 0), kBlack);
   o.Load(4, 1);
   o->DrawFloodFill(0, 0, Variant::Typed(PX_VT_UI4, 0xFFFFFFFF), m, m, m, m, m, m, &b);

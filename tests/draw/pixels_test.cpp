@@ -54,7 +54,7 @@ TEST_F(Pixels, DrawPixelBlends) {
   ASSERT_TRUE(ops::DrawPixel(e, 2, 0, 0x0A0B0C, 50));
   EXPECT_EQ(At(2, 0), (Pixel{0x0A, 0x0B, 0x0C, 127}));  // over a transparent pixel the colour stays exact
   // 32-bit general case, by the single-precision steps.
-  Load(1, 1, 32, 0x1E140A, 128);  // red 10, green 20, blue 30, alpha 128
+  Load(1, 1, 32, 0x1E140A, 128);                       // red 10, green 20, blue 30, alpha 128
   ASSERT_TRUE(ops::DrawPixel(e, 0, 0, 0x3264C8, 50));  // red 200, green 100, blue 50
   float m = 127.0f / 255.0f, o = 1.0f - m, t = 128.0f / 255.0f, u = o * t + m;
   auto ch = [&](float d, float s) { return uint8_t(int((d * o * t + s * m) / u)); };
@@ -106,7 +106,8 @@ TEST_F(Pixels, FloodFillOverWithTolerance) {
 
   // Tolerance: a ramp of greys 0, 10, 20, ...; from 50 with tolerance 10 the fill takes 40 to 60.
   Load(10, 1);
-  for (unsigned x = 0; x < 10; ++x) SetPixel(Img(), x, 0, Pixel{uint8_t(x * 10), uint8_t(x * 10), uint8_t(x * 10), 255});
+  for (unsigned x = 0; x < 10; ++x)
+    SetPixel(Img(), x, 0, Pixel{uint8_t(x * 10), uint8_t(x * 10), uint8_t(x * 10), 255});
   FloodFillArgs tol = Fill(0x0000FF);
   tol.nTolerance = 10;
   ASSERT_TRUE(ops::DrawFloodFill(e, 5, 0, tol));

@@ -90,8 +90,8 @@ TEST_F(Shapes, ArrowCapsExtendPastTheLineEnds) {
     bool wide;    // ink beside the end, beyond the pen's half width
   };
   const Case cases[] = {
-      {kCapNone, false, false},  {kCapDefault, false, false}, {kCapArrow, true, true}, {kCapCircle, true, true},
-      {kCapDiamond, true, true}, {kCapSquare, true, true},    {kCapPoint, true, false}, {kCapRound, true, false},
+      {kCapNone, false, false},    {kCapDefault, false, false}, {kCapArrow, true, true},  {kCapCircle, true, true},
+      {kCapDiamond, true, true},   {kCapSquare, true, true},    {kCapPoint, true, false}, {kCapRound, true, false},
       {kCapTriangle, true, false}, {42, false, false},
   };
   for (const Case& c : cases) {
@@ -174,7 +174,8 @@ TEST_F(Shapes, GradientsRunFromColourAToColourB) {
   auto isB = [](Pixel p) { return p.b >= 247 && p.r <= 8; };
   auto draw = [&](int32_t direction) {
     Load(64, 64);
-    ASSERT_TRUE(ops::DrawRectangle(e, 0, 0, 64, 64, ShapePaint::Gradient(GradientArgs{A, B, 100, 100, direction}, false)));
+    ASSERT_TRUE(
+        ops::DrawRectangle(e, 0, 0, 64, 64, ShapePaint::Gradient(GradientArgs{A, B, 100, 100, direction}, false)));
   };
   draw(kGradientHorizontal);
   for (unsigned y : {0u, 63u}) {
@@ -258,9 +259,8 @@ TEST_F(Shapes, PiesRunFromTwelveOClockClockwise) {
     bool topRight, bottomRight, bottomLeft, topLeft;
   };
   const Case cases[] = {
-      {0, 90, true, false, false, false},    {90, 90, false, true, false, false},
-      {0, -90, false, false, false, true},   {-90, 180, true, false, false, true},
-      {0, 360, true, true, true, true},      {45, -400, true, true, true, true},
+      {0, 90, true, false, false, false},   {90, 90, false, true, false, false}, {0, -90, false, false, false, true},
+      {-90, 180, true, false, false, true}, {0, 360, true, true, true, true},    {45, -400, true, true, true, true},
       {450, 90, true, false, false, false},  // the start clamps to 360: 12 o'clock again
   };
   for (const Case& c : cases) {
@@ -325,16 +325,13 @@ TEST_F(Shapes, RoundRectangleRadius) {
 TEST_F(Shapes, TrianglesPointTheWayOfTheDirection) {
   struct Case {
     int32_t direction;
-    unsigned apexX, apexY;       // near the apex: inside
-    unsigned cornerX, cornerY;   // a box corner beside the apex: outside
-    unsigned baseX, baseY;       // a corner of the base: inside
+    unsigned apexX, apexY;      // near the apex: inside
+    unsigned cornerX, cornerY;  // a box corner beside the apex: outside
+    unsigned baseX, baseY;      // a corner of the base: inside
   };
   const Case cases[] = {
-      {kTopBottom, 20, 3, 3, 3, 2, 38},
-      {kBottomTop, 20, 36, 3, 36, 2, 1},
-      {kLeftRight, 3, 20, 3, 3, 38, 2},
-      {kRightLeft, 36, 20, 36, 3, 1, 2},
-      {7, 20, 3, 3, 3, 2, 38},  // any other value: apex at the top
+      {kTopBottom, 20, 3, 3, 3, 2, 38},  {kBottomTop, 20, 36, 3, 36, 2, 1}, {kLeftRight, 3, 20, 3, 3, 38, 2},
+      {kRightLeft, 36, 20, 36, 3, 1, 2}, {7, 20, 3, 3, 3, 2, 38},  // any other value: apex at the top
   };
   for (const Case& c : cases) {
     Load(40, 40);

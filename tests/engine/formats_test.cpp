@@ -101,9 +101,9 @@ TEST(FormatTable, FormatFromStringComparesNamesIgnoringCase) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"png", 3},    {"Png", 3},     {"PNG", 3},       {"JPG", 0},    {"jpeg", 2},   {"ICON", 7},
-               {"Icon", 7},   {"bitmap", 1},  {"BITMAP", 1},    {"Unknown", 0}, {"", 0},      {"PHOTOSHOP", 8},
-               {"faxg3", 28}, {"sgi", 29},    {" PNG", 0},      {"PNG ", 0},   {"PNGX", 0},   {"Bmp", 0}};
+  } cases[] = {{"png", 3},    {"Png", 3},    {"PNG", 3},    {"JPG", 0},     {"jpeg", 2}, {"ICON", 7},
+               {"Icon", 7},   {"bitmap", 1}, {"BITMAP", 1}, {"Unknown", 0}, {"", 0},     {"PHOTOSHOP", 8},
+               {"faxg3", 28}, {"sgi", 29},   {" PNG", 0},   {"PNG ", 0},    {"PNGX", 0}, {"Bmp", 0}};
   for (const Case& c : cases) EXPECT_EQ(ops::GetFormatFromString(U16(c.text)), c.value) << c.text;
 }
 
@@ -355,19 +355,14 @@ TEST_F(FormatDetection, ContentFirstThenExtension) {
     std::string name;
     int format;
   } cases[] = {
-      {"picture.jpg", 3},        // content wins over the extension
-      {"photo.png", 2},
-      {"bild-\xC3\xA4\xE2\x82\xAC.dat", 1},
-      {"plain.tif", 5},
-      {"missing.gif", 4},        // no file: the extension decides
-      {"missing.JPG", 2},
-      {"missing.psd", 8},
-      {"missing.exr", 0},        // a format the table does not list
-      {"missing.webp", 0},
-      {"missing", 0},
-      {"missing.zzz", 0},
-      {"notes.txt", 0},
-      {"text.gif", 4},           // unrecognised content: the extension decides
+      {"picture.jpg", 3},  // content wins over the extension
+      {"photo.png", 2},    {"bild-\xC3\xA4\xE2\x82\xAC.dat", 1},
+      {"plain.tif", 5},    {"missing.gif", 4},  // no file: the extension decides
+      {"missing.JPG", 2},  {"missing.psd", 8},
+      {"missing.exr", 0},  // a format the table does not list
+      {"missing.webp", 0}, {"missing", 0},
+      {"missing.zzz", 0},  {"notes.txt", 0},
+      {"text.gif", 4},  // unrecognised content: the extension decides
   };
   CImagingEngine e;
   for (const Case& c : cases) {
@@ -461,13 +456,32 @@ TEST(FormatComponent, ConvertsArgumentsAndCallsTheEngine) {
 }
 
 TEST(FormatComponent, EveryMemberOfTheFamilyIsBound) {
-  for (const char* name :
-       {"FormatAsString", "FormatOriginalAsString", "MIME", "SetFormat", "SetFormatDefault", "IsSupported",
-        "IsSupportedOriginal", "GetFormatFromString", "GetFileExtensionFromFormat", "GetMIMEFromFormat",
-        "GetFormatFromFile", "GetFormatAsStringFromFile", "GetMIMEFromFile", "GetGUID", "GetFileFromFormat",
-        "GetFileFolderFromFile", "GetFileNameFromFile", "GetFileExtensionFromFile", "GetFileWithoutFolderFromFile",
-        "FilePath", "FileFolder", "FileName", "FileExtension", "FileWithoutFolder", "FilePathForWeb",
-        "FileWithoutFolderForWeb"}) {
+  for (const char* name : {"FormatAsString",
+                           "FormatOriginalAsString",
+                           "MIME",
+                           "SetFormat",
+                           "SetFormatDefault",
+                           "IsSupported",
+                           "IsSupportedOriginal",
+                           "GetFormatFromString",
+                           "GetFileExtensionFromFormat",
+                           "GetMIMEFromFormat",
+                           "GetFormatFromFile",
+                           "GetFormatAsStringFromFile",
+                           "GetMIMEFromFile",
+                           "GetGUID",
+                           "GetFileFromFormat",
+                           "GetFileFolderFromFile",
+                           "GetFileNameFromFile",
+                           "GetFileExtensionFromFile",
+                           "GetFileWithoutFolderFromFile",
+                           "FilePath",
+                           "FileFolder",
+                           "FileName",
+                           "FileExtension",
+                           "FileWithoutFolder",
+                           "FilePathForWeb",
+                           "FileWithoutFolderForWeb"}) {
     const MemberInfo* info = FindMember(std::string_view(name));
     ASSERT_NE(info, nullptr) << name;
     EXPECT_NE(FindBinding(info->dispid), nullptr) << name;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "filters/filter_test_util.h"
 #include "core/gaussian_blur.h"
+#include "filters/filter_test_util.h"
 #include "platform/text.h"
 #include "support/http_server.h"
 
@@ -99,12 +99,12 @@ TEST(Convolution, ScaleOffsetAndKernelClamps) {
   };
   Kernel5 k{};
   k[12] = 1;
-  EXPECT_EQ(run(k, 0, 0), (Pixel{0x60, 0x40, 0x20, 255}));   // scale 0 acts as 1
-  EXPECT_EQ(run(k, -5, 0), (Pixel{0, 0, 0, 255}));           // -5 acts as 9999
-  EXPECT_EQ(run(k, 10000, 7), (Pixel{7, 7, 7, 255}));        // 10000 acts as 9999
-  EXPECT_EQ(run(k, 1, 300), (Pixel{255, 255, 255, 255}));    // clamped to 255
+  EXPECT_EQ(run(k, 0, 0), (Pixel{0x60, 0x40, 0x20, 255}));           // scale 0 acts as 1
+  EXPECT_EQ(run(k, -5, 0), (Pixel{0, 0, 0, 255}));                   // -5 acts as 9999
+  EXPECT_EQ(run(k, 10000, 7), (Pixel{7, 7, 7, 255}));                // 10000 acts as 9999
+  EXPECT_EQ(run(k, 1, 300), (Pixel{255, 255, 255, 255}));            // clamped to 255
   EXPECT_EQ(run(k, 1, -50), (Pixel{0x60 - 50, 0x40 - 50, 0, 255}));  // clamped to 0
-  k[12] = 5000;  // clamped to 999
+  k[12] = 5000;                                                      // clamped to 999
   EXPECT_EQ(run(k, 999, 0), (Pixel{0x60, 0x40, 0x20, 255}));
   k[12] = -5000;  // clamped to -999; -v div 999 + 255 (truncating toward zero)
   EXPECT_EQ(run(k, 999, 255), (Pixel{255 - 0x60, 255 - 0x40, 255 - 0x20, 255}));
@@ -121,7 +121,8 @@ TEST(Convolution, EdgeDetectAndEmbossOnFlatImages) {
     test::PutImage(e, flat.get());
     ASSERT_TRUE(ops::FilterEdgeDetect(e, c.type, {}));
     for (unsigned y = 0; y < 5; ++y)
-      for (unsigned x = 0; x < 7; ++x) ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y), (Pixel{c.grey, c.grey, c.grey, 200}));
+      for (unsigned x = 0; x < 7; ++x)
+        ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y), (Pixel{c.grey, c.grey, c.grey, 200}));
   }
   for (uint32_t angle : {0u, 45u, 200u, 360u, 5000u}) {
     CImagingEngine e;
@@ -136,14 +137,15 @@ TEST(Convolution, EmbossAtAngleZeroWeighsLeftMinusRight) {
   // Columns of different greys, every row alike.
   BitmapPtr src = test::MakeBitmap(8, 4, 24);
   for (unsigned x = 0; x < 8; ++x)
-    for (unsigned y = 0; y < 4; ++y) test::SetPixel(src.get(), x, y, Pixel{uint8_t(x * 30), uint8_t(x * 30), uint8_t(x * 30), 255});
+    for (unsigned y = 0; y < 4; ++y)
+      test::SetPixel(src.get(), x, y, Pixel{uint8_t(x * 30), uint8_t(x * 30), uint8_t(x * 30), 255});
   CImagingEngine e;
   test::PutImage(e, src.get());
   ASSERT_TRUE(ops::FilterEmboss(e, 0, {}));
   for (unsigned x = 1; x < 7; ++x) {
     double t = std::cos(M_PI / 4) * ((x - 1) * 30.0) + std::cos(3 * M_PI / 4) * ((x + 1) * 30.0) +
-               1.0 * ((x - 1) * 30.0) + std::cos(M_PI) * ((x + 1) * 30.0) +
-               std::cos(-M_PI / 4) * ((x - 1) * 30.0) + std::cos(-3 * M_PI / 4) * ((x + 1) * 30.0);
+               1.0 * ((x - 1) * 30.0) + std::cos(M_PI) * ((x + 1) * 30.0) + std::cos(-M_PI / 4) * ((x - 1) * 30.0) +
+               std::cos(-3 * M_PI / 4) * ((x + 1) * 30.0);
     int v = int(std::trunc(t)) + 128;
     v = v < 0 ? 0 : (v > 255 ? 255 : v);
     EXPECT_EQ(GetPixel(e.m_pImage.get(), x, 2).r, v) << x;
@@ -165,7 +167,10 @@ TEST(Convolution, UnsharpMask) {
   for (unsigned y = 0; y < 15; ++y)
     for (unsigned x = 0; x < 20; ++x) {
       Pixel s = GetPixel(src.get(), x, y), b = GetPixel(blurred.get(), x, y), got = GetPixel(e.m_pImage.get(), x, y);
-      auto v = [](int a, int bl) { int r = (20000 * a - 10000 * bl) / 10000; return uint8_t(r < 0 ? 0 : (r > 255 ? 255 : r)); };
+      auto v = [](int a, int bl) {
+        int r = (20000 * a - 10000 * bl) / 10000;
+        return uint8_t(r < 0 ? 0 : (r > 255 ? 255 : r));
+      };
       ASSERT_EQ(got, (Pixel{v(s.b, b.b), v(s.g, b.g), v(s.r, b.r), s.a})) << x << "," << y;
     }
 }
@@ -261,7 +266,8 @@ TEST(Convolution, CustomFilterFiles) {
   for (unsigned y = 0; y < 5; ++y)
     for (unsigned x = 0; x < 6; ++x) {
       Pixel s = GetPixel(src.get(), x, y);
-      ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y), (Pixel{uint8_t(255 - s.b), uint8_t(255 - s.g), uint8_t(255 - s.r), 255}));
+      ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y),
+                (Pixel{uint8_t(255 - s.b), uint8_t(255 - s.g), uint8_t(255 - s.r), 255}));
     }
   CImagingEngine empty;
   EXPECT_FALSE(ops::FilterCustomFromFile(empty, ToUtf16(good), {}));

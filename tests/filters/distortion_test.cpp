@@ -24,10 +24,12 @@ TEST(Distortion, IdentityMaps) {
   for (auto size : {std::pair{40u, 40u}, std::pair{37u, 23u}, std::pair{101u, 77u}})
     for (unsigned bpp : {24u, 32u}) {
       BitmapPtr src = test::NoiseBitmap(size.first, size.second, bpp, size.first + bpp, true);
-      BitmapPtr whirl = Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterWhirlPinch(e, 0, 0, false, {}); });
+      BitmapPtr whirl =
+          Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterWhirlPinch(e, 0, 0, false, {}); });
       EXPECT_TRUE(test::SameBytes(whirl.get(), src.get())) << size.first << "x" << size.second;
       // Refraction 1 bends nothing; pixels outside the lens stay as well.
-      BitmapPtr lens = Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterLens(e, 0, false, false, -1, -1, {}); });
+      BitmapPtr lens =
+          Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterLens(e, 0, false, false, -1, -1, {}); });
       EXPECT_TRUE(test::SameBytes(lens.get(), src.get())) << size.first << "x" << size.second;
       // With anti-aliasing the 2x copy only softens the image.
       Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterWhirlPinch(e, 0, 0, true, {}); });
@@ -36,10 +38,9 @@ TEST(Distortion, IdentityMaps) {
 
 TEST(Distortion, LensBackgroundClearPaintsOutsideTheLens) {
   BitmapPtr src = test::NoiseBitmap(40, 30, 32, 4, true);
-  BitmapPtr out = Filtered(src.get(), [](CImagingEngine& e) {
-    return ops::FilterLens(e, 5, false, true, 0x00FF00, 40, {});
-  });
-  EXPECT_EQ(GetPixel(out.get(), 0, 0), (Pixel{0, 255, 0, 102}));    // a corner lies outside
+  BitmapPtr out =
+      Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterLens(e, 5, false, true, 0x00FF00, 40, {}); });
+  EXPECT_EQ(GetPixel(out.get(), 0, 0), (Pixel{0, 255, 0, 102}));  // a corner lies outside
   EXPECT_EQ(GetPixel(out.get(), 39, 29), (Pixel{0, 255, 0, 102}));
   EXPECT_NE(GetPixel(out.get(), 20, 15), (Pixel{0, 255, 0, 102}));  // the middle is inside
   // Without the clear the corners keep their pixels.
@@ -97,7 +98,8 @@ TEST(Distortion, RippleShiftsRowsWithWrapAround) {
   BitmapPtr rows = test::MakeBitmap(100, 100, 24);
   for (unsigned y = 0; y < 100; ++y)
     for (unsigned x = 0; x < 100; ++x) test::SetPixel(rows.get(), x, y, Pixel{uint8_t(y), uint8_t(2 * y), 7, 255});
-  BitmapPtr out = Filtered(rows.get(), [](CImagingEngine& e) { return ops::FilterRipple(e, 20, 5, false, false, false, false, {}); });
+  BitmapPtr out = Filtered(
+      rows.get(), [](CImagingEngine& e) { return ops::FilterRipple(e, 20, 5, false, false, false, false, {}); });
   EXPECT_TRUE(test::SameBytes(out.get(), rows.get()));
 
   // Columns of distinct values: each pixel comes from within 5 (+1 for the
@@ -105,7 +107,8 @@ TEST(Distortion, RippleShiftsRowsWithWrapAround) {
   BitmapPtr cols = test::MakeBitmap(100, 100, 24);
   for (unsigned y = 0; y < 100; ++y)
     for (unsigned x = 0; x < 100; ++x) test::SetPixel(cols.get(), x, y, Pixel{uint8_t(2 * x), 0, 0, 255});
-  out = Filtered(cols.get(), [](CImagingEngine& e) { return ops::FilterRipple(e, 20, 5, false, false, false, false, {}); });
+  out = Filtered(cols.get(),
+                 [](CImagingEngine& e) { return ops::FilterRipple(e, 20, 5, false, false, false, false, {}); });
   int moved = 0;
   for (unsigned y = 0; y < 100; ++y)
     for (unsigned x = 0; x < 100; ++x) {
@@ -121,7 +124,8 @@ TEST(Distortion, RippleShiftsRowsWithWrapAround) {
     }
   EXPECT_GT(moved, 0);
   // The vertical ripple leaves column-only images unchanged in the middle rows.
-  out = Filtered(cols.get(), [](CImagingEngine& e) { return ops::FilterRipple(e, 20, 5, true, false, false, false, {}); });
+  out = Filtered(cols.get(),
+                 [](CImagingEngine& e) { return ops::FilterRipple(e, 20, 5, true, false, false, false, {}); });
   for (unsigned y = 10; y < 90; ++y)
     for (unsigned x = 0; x < 100; ++x) ASSERT_EQ(GetPixel(out.get(), x, y), GetPixel(cols.get(), x, y));
 }
@@ -130,16 +134,24 @@ TEST(Distortion, NarrowRegions) {
   BitmapPtr src = test::NoiseBitmap(20, 20, 24, 3);
   // One pixel wide: refused without anti-aliasing (the cylinder never uses it).
   Region column{5, 0, 1, 20};
-  BitmapPtr out = Filtered(src.get(), [&](CImagingEngine& e) { return ops::FilterCylinder(e, false, column); }, false);
+  BitmapPtr out = Filtered(
+      src.get(), [&](CImagingEngine& e) { return ops::FilterCylinder(e, false, column); }, false);
   EXPECT_TRUE(test::SameBytes(out.get(), src.get()));
-  Filtered(src.get(), [&](CImagingEngine& e) { return ops::FilterWhirl(e, 90, false, column); }, false);
-  Filtered(src.get(), [&](CImagingEngine& e) { return ops::FilterWave(e, 3, 3, false, Region{0, 7, 20, 1}); }, false);
+  Filtered(
+      src.get(), [&](CImagingEngine& e) { return ops::FilterWhirl(e, 90, false, column); }, false);
+  Filtered(
+      src.get(),
+      [&](CImagingEngine& e) {
+        return ops::FilterWave(e, 3, 3, false, Region{0, 7, 20, 1});
+      },
+      false);
   // With anti-aliasing a one-pixel region doubles to two pixels.
-  Filtered(src.get(), [&](CImagingEngine& e) { return ops::FilterWhirl(e, 90, true, column); }, true);
+  Filtered(
+      src.get(), [&](CImagingEngine& e) { return ops::FilterWhirl(e, 90, true, column); }, true);
   // A refused stripe leaves the image as it was (its band is not painted).
-  out = Filtered(src.get(), [&](CImagingEngine& e) {
-    return ops::FilterStripe(e, 5, 50, true, false, false, 0xFF, 100, column);
-  }, false);
+  out = Filtered(
+      src.get(), [&](CImagingEngine& e) { return ops::FilterStripe(e, 5, 50, true, false, false, 0xFF, 100, column); },
+      false);
   EXPECT_TRUE(test::SameBytes(out.get(), src.get()));
 }
 
@@ -149,9 +161,8 @@ TEST(Distortion, StripeBand) {
   // at the top in the background colour before the mapping; the mapping
   // moves rows down by g / 2 = 3.75 (frequency 0: h = 0), so the top row
   // samples from within the painted band and row 10 from the image.
-  BitmapPtr out = Filtered(src.get(), [](CImagingEngine& e) {
-    return ops::FilterStripe(e, 0, 50, false, false, false, 0x0000FF, 100, {});
-  });
+  BitmapPtr out = Filtered(
+      src.get(), [](CImagingEngine& e) { return ops::FilterStripe(e, 0, 50, false, false, false, 0x0000FF, 100, {}); });
   EXPECT_EQ(GetPixel(out.get(), 10, 0), (Pixel{0, 0, 255, 255}));
   EXPECT_EQ(GetPixel(out.get(), 10, 10), (Pixel{0x12, 0x34, 0x56, 255}));
 }

@@ -30,18 +30,63 @@ std::vector<Variant> RequiredArgs(const MemberInfo& m) {
 }
 
 TEST(FilterMembers, AllAreBoundAndFalseWithoutAnImage) {
-  const char* names[] = {
-      "FilterBlurGaussian", "FilterBlurAverage", "FilterBlurSmooth", "FilterSharpen", "FilterSharpenMore",
-      "FilterSharpenEdges", "FilterMeanRemoval", "FilterEdgeDetect", "FilterEmboss", "FilterUnsharpMask",
-      "FilterCustom", "FilterCustomFromFile", "FilterCustomFromURL", "FilterLens", "FilterCylinder", "FilterStripe",
-      "FilterWhirlPinch", "FilterWhirl", "FilterPinch", "FilterFractalTrace", "FilterRipple", "FilterWave",
-      "FilterIllusion", "FilterBlinds", "FilterCheckerboard", "FilterHalftone", "FilterThreshold", "FilterSolarize",
-      "FilterPosterize", "FilterNoise", "FilterVideo", "FilterPixelate", "FilterShift", "FilterOffset",
-      "FilterSplash", "FilterTextureFromFile", "FilterTextureFromStream", "FilterTextureFromSerializedStream",
-      "FilterTextureFromBase64", "FilterTextureFromURL", "FilterMedian", "FilterDespeckle", "FilterOilPaint",
-      "FilterSoftGlow", "FilterBlurZoom", "FilterBlurRadial", "FilterTileReflect", "FilterLensFlare", "Mask",
-      "EffectMask", "EffectColorOverlay", "MaskOverlayFromFile", "MaskOverlayFromStream",
-      "MaskOverlayFromSerializedStream", "MaskOverlayFromBase64", "MaskOverlayFromURL", "EffectInnerBevel"};
+  const char* names[] = {"FilterBlurGaussian",
+                         "FilterBlurAverage",
+                         "FilterBlurSmooth",
+                         "FilterSharpen",
+                         "FilterSharpenMore",
+                         "FilterSharpenEdges",
+                         "FilterMeanRemoval",
+                         "FilterEdgeDetect",
+                         "FilterEmboss",
+                         "FilterUnsharpMask",
+                         "FilterCustom",
+                         "FilterCustomFromFile",
+                         "FilterCustomFromURL",
+                         "FilterLens",
+                         "FilterCylinder",
+                         "FilterStripe",
+                         "FilterWhirlPinch",
+                         "FilterWhirl",
+                         "FilterPinch",
+                         "FilterFractalTrace",
+                         "FilterRipple",
+                         "FilterWave",
+                         "FilterIllusion",
+                         "FilterBlinds",
+                         "FilterCheckerboard",
+                         "FilterHalftone",
+                         "FilterThreshold",
+                         "FilterSolarize",
+                         "FilterPosterize",
+                         "FilterNoise",
+                         "FilterVideo",
+                         "FilterPixelate",
+                         "FilterShift",
+                         "FilterOffset",
+                         "FilterSplash",
+                         "FilterTextureFromFile",
+                         "FilterTextureFromStream",
+                         "FilterTextureFromSerializedStream",
+                         "FilterTextureFromBase64",
+                         "FilterTextureFromURL",
+                         "FilterMedian",
+                         "FilterDespeckle",
+                         "FilterOilPaint",
+                         "FilterSoftGlow",
+                         "FilterBlurZoom",
+                         "FilterBlurRadial",
+                         "FilterTileReflect",
+                         "FilterLensFlare",
+                         "Mask",
+                         "EffectMask",
+                         "EffectColorOverlay",
+                         "MaskOverlayFromFile",
+                         "MaskOverlayFromStream",
+                         "MaskOverlayFromSerializedStream",
+                         "MaskOverlayFromBase64",
+                         "MaskOverlayFromURL",
+                         "EffectInnerBevel"};
   CPixavonImaging o;
   for (const char* name : names) {
     const MemberInfo* m = FindMember(std::string_view(name));
@@ -82,7 +127,8 @@ TEST(FilterMembers, KeywordsAndDefaults) {
   EXPECT_EQ(GetPixel(o.Engine()->m_pImage.get(), 0, 0), (Pixel{255, 255, 255, 255}));
   // An HTML colour text for the threshold colours.
   test::PutImage(*o.Engine(), flat.get());
-  o.FilterThreshold(0, Variant(std::u16string_view(u"#102030")), Variant(std::u16string_view(u"#FF8800")), miss, miss, miss, miss, &r);
+  o.FilterThreshold(0, Variant(std::u16string_view(u"#102030")), Variant(std::u16string_view(u"#FF8800")), miss, miss,
+                    miss, miss, &r);
   EXPECT_EQ(GetPixel(o.Engine()->m_pImage.get(), 1, 1), (Pixel{0x00, 0x88, 0xFF, 255}));
   // FilterCustom's scale and offset defaults: 1 and 0 (identity kernel).
   test::PutImage(*o.Engine(), flat.get());

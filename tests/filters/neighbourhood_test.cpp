@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "filters/filter_test_util.h"
 #include "core/gaussian_blur.h"
+#include "filters/filter_test_util.h"
 
 namespace pixavon {
 namespace {
@@ -77,7 +77,9 @@ TEST(Neighbourhood, MedianOfAWindow) {
 
 TEST(Neighbourhood, DespeckleChangesOnlyItsRegion) {
   BitmapPtr src = test::NoiseBitmap(40, 40, 24, 77);
-  BitmapPtr out = Filtered(src.get(), [](CImagingEngine& e) { return ops::FilterDespeckle(e, Region{10, 10, 20, 20}); });
+  BitmapPtr out = Filtered(src.get(), [](CImagingEngine& e) {
+    return ops::FilterDespeckle(e, Region{10, 10, 20, 20});
+  });
   int inside = 0;
   for (unsigned y = 0; y < 40; ++y)
     for (unsigned x = 0; x < 40; ++x) {

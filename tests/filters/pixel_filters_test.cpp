@@ -156,7 +156,8 @@ TEST(PixelFilters, OffsetModes) {
 
   ASSERT_TRUE(ops::FilterOffset(e, 10, 0, kOffsetWrap, -1, -1, {}));
   for (unsigned y = 0; y < 6; ++y)
-    for (unsigned x = 0; x < 30; ++x) ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y), GetPixel(src.get(), (x + 20) % 30, y));
+    for (unsigned x = 0; x < 30; ++x)
+      ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y), GetPixel(src.get(), (x + 20) % 30, y));
 
   test::PutImage(e, src.get());
   ASSERT_TRUE(ops::FilterOffset(e, 10, -2, kOffsetRepeatEdge, -1, -1, {}));
@@ -280,7 +281,8 @@ TEST(PixelFilters, RandomFiltersDifferAndStayInBounds) {
       bool found = false;
       for (int dy = -2; dy <= 2 && !found; ++dy)
         for (int dx = -2; dx <= 2 && !found; ++dx)
-          found = p == GetPixel(src.get(), unsigned(std::clamp(int(x) + dx, 0, 39)), unsigned(std::clamp(int(y) + dy, 0, 29)));
+          found = p == GetPixel(src.get(), unsigned(std::clamp(int(x) + dx, 0, 39)),
+                                unsigned(std::clamp(int(y) + dy, 0, 29)));
       ASSERT_TRUE(found) << x << "," << y;
     }
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/base64.h"
-#include "io/serialized.h"
 #include "filters/filter_test_util.h"
+#include "io/serialized.h"
 #include "pixavon/imaging.hpp"
 #include "platform/text.h"
 
@@ -59,7 +59,8 @@ TEST(Texture, TilesAreCentred) {
   BitmapPtr image = test::MakeBitmap(25, 25, 24, 0);
   BitmapPtr out = Textured(image.get(), tex.get(), 100, true, 100);
   for (unsigned y = 0; y < 25; ++y)
-    for (unsigned x = 0; x < 25; ++x) ASSERT_EQ(GetPixel(out.get(), x, y), GetPixel(tex.get(), (x + 2) % 10, (y + 2) % 10));
+    for (unsigned x = 0; x < 25; ++x)
+      ASSERT_EQ(GetPixel(out.get(), x, y), GetPixel(tex.get(), (x + 2) % 10, (y + 2) % 10));
   // A texture larger than the image: its middle part.
   BitmapPtr big = test::NoiseBitmap(30, 30, 24, 9);
   BitmapPtr small = test::MakeBitmap(10, 10, 24, 0);
@@ -110,15 +111,24 @@ TEST(Texture, MembersLoadTheTextureWithoutTouchingTheEngine) {
     EXPECT_EQ(e.m_nFormatOriginal, 9) << what;
   };
   Variant miss = Missing();
-  check([&](VARIANT_BOOL& r) { o.FilterTextureFromFile(Bstr(file.c_str()), miss, miss, miss, miss, miss, miss, miss, &r); }, "file");
-  check([&](VARIANT_BOOL& r) {
-    o.FilterTextureFromStream(Variant::Bytes(png.data(), png.size()), miss, miss, miss, miss, miss, miss, miss, &r);
-  }, "stream");
-  check([&](VARIANT_BOOL& r) {
-    o.FilterTextureFromSerializedStream(Variant::Bytes(sbmp.data(), sbmp.size()), miss, miss, miss, miss, miss, miss,
-                                        miss, &r);
-  }, "serialized");
-  check([&](VARIANT_BOOL& r) { o.FilterTextureFromBase64(Bstr(b64), miss, miss, miss, miss, miss, miss, miss, &r); }, "base64");
+  check(
+      [&](VARIANT_BOOL& r) {
+        o.FilterTextureFromFile(Bstr(file.c_str()), miss, miss, miss, miss, miss, miss, miss, &r);
+      },
+      "file");
+  check(
+      [&](VARIANT_BOOL& r) {
+        o.FilterTextureFromStream(Variant::Bytes(png.data(), png.size()), miss, miss, miss, miss, miss, miss, miss, &r);
+      },
+      "stream");
+  check(
+      [&](VARIANT_BOOL& r) {
+        o.FilterTextureFromSerializedStream(Variant::Bytes(sbmp.data(), sbmp.size()), miss, miss, miss, miss, miss,
+                                            miss, miss, &r);
+      },
+      "serialized");
+  check([&](VARIANT_BOOL& r) { o.FilterTextureFromBase64(Bstr(b64), miss, miss, miss, miss, miss, miss, miss, &r); },
+        "base64");
 
   // Failures leave the image as it was.
   test::PutImage(e, image.get());

@@ -6,8 +6,8 @@
 
 #include "component/frame.h"
 #include "engine/base64.h"
-#include "io/serialized.h"
 #include "geometry/patterns.h"
+#include "io/serialized.h"
 #include "support/http_server.h"
 
 using namespace pixavon;

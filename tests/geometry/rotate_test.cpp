@@ -55,8 +55,8 @@ TEST(GeometryRotate, SizingModesAt45Degrees) {
     int32_t mode;
     unsigned minW, maxW;
     bool square;
-  } cases[] = {{kRotateFit, 1, 100, true}, {kRotateResize, 100, 100, true}, {kRotateExpand, 140, 144, true},
-               {kRotateCrop, 100, 100, true}, {kRotateMask, 100, 100, true}, {99, 140, 144, true}};
+  } cases[] = {{kRotateFit, 1, 100, true},    {kRotateResize, 100, 100, true}, {kRotateExpand, 140, 144, true},
+               {kRotateCrop, 100, 100, true}, {kRotateMask, 100, 100, true},   {99, 140, 144, true}};
   for (const Case& c : cases) {
     CImagingEngine e;
     test::Put(e, test::MakeBitmap(100, 100, 24, 0x336699));

@@ -21,7 +21,9 @@ Pixel Bgr(uint32_t color, uint8_t alpha = 255) {
 struct Object {
   CPixavonImaging o;
   CImagingEngine& e;
-  Object(unsigned w, unsigned h, unsigned bpp) : e(*MemberFrame::Engine(o)) { test::Put(e, test::MakePattern(w, h, bpp)); }
+  Object(unsigned w, unsigned h, unsigned bpp) : e(*MemberFrame::Engine(o)) {
+    test::Put(e, test::MakePattern(w, h, bpp));
+  }
 };
 
 }  // namespace
@@ -165,15 +167,14 @@ TEST(GeometryResize, Examples) {
     bool ok;
     unsigned rw, rh;
   } cases[] = {
-      {50, 0, 1, true, 50, 25},     // Fit by the width alone
-      {300, 0, 1, false, 200, 100}, // no change: false
-      {300, 300, 1, true, 200, 100},  // already fits: true, unchanged
-      {400, 400, 2, true, 800, 400},  // Zoom covers both sizes
-      {100, 50, 2, true, 200, 100},   // already covers: true, unchanged
-      {200, 100, 0, false, 200, 100}, // same size
-      {50, 0, 0, false, 200, 100},    // Exact needs both sizes
-      {0, 0, 1, false, 200, 100},
-      {30, 40, 0, true, 30, 40},
+      {50, 0, 1, true, 50, 25},        // Fit by the width alone
+      {300, 0, 1, false, 200, 100},    // no change: false
+      {300, 300, 1, true, 200, 100},   // already fits: true, unchanged
+      {400, 400, 2, true, 800, 400},   // Zoom covers both sizes
+      {100, 50, 2, true, 200, 100},    // already covers: true, unchanged
+      {200, 100, 0, false, 200, 100},  // same size
+      {50, 0, 0, false, 200, 100},     // Exact needs both sizes
+      {0, 0, 1, false, 200, 100},     {30, 40, 0, true, 30, 40},
       {100, 20, 1, true, 40, 20},  // Fit: width first, then the height limit
   };
   for (const Case& c : cases) {

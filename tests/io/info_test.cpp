@@ -9,10 +9,10 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/properties.h"
 #include "io/exif.h"
 #include "io/image_info.h"
 #include "io/load.h"
-#include "engine/properties.h"
 #include "pixavon/imaging.hpp"
 #include "platform/text.h"
 #include "support/jpeg_fixture.h"

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "engine/base64.h"
-#include "io/exif.h"
 #include "engine/formats.h"
-#include "io/image_info.h"
 #include "engine/properties.h"
+#include "io/exif.h"
+#include "io/image_info.h"
 #include "platform/text.h"
 #include "support/jpeg_fixture.h"
 #include "support/test_support.h"
@@ -681,13 +681,13 @@ Bytes SmallPsd() {
   Bytes b(26, 0);
   std::memcpy(b.data(), "8BPS", 4);
   PutBE16(b, 4, 1);
-  PutBE16(b, 12, 3);  // channels
-  PutBE32(b, 14, 1);  // rows
-  PutBE32(b, 18, 2);  // columns
-  PutBE16(b, 22, 8);  // depth
-  PutBE16(b, 24, 3);  // RGB
-  b.resize(b.size() + 12, 0);       // colour mode, resources, layers: empty
-  b.insert(b.end(), {0, 1});        // run-length packed
+  PutBE16(b, 12, 3);           // channels
+  PutBE32(b, 14, 1);           // rows
+  PutBE32(b, 18, 2);           // columns
+  PutBE16(b, 22, 8);           // depth
+  PutBE16(b, 24, 3);           // RGB
+  b.resize(b.size() + 12, 0);  // colour mode, resources, layers: empty
+  b.insert(b.end(), {0, 1});   // run-length packed
   b.insert(b.end(), {0, 3, 0, 3, 0, 3});
   b.insert(b.end(), {1, 200, 200, 1, 100, 100, 1, 50, 50});
   return b;

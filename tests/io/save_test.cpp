@@ -13,8 +13,8 @@
 
 #include "engine/base64.h"
 #include "engine/formats.h"
-#include "io/load.h"
 #include "engine/properties.h"
+#include "io/load.h"
 #include "io/serialized.h"
 #include "platform/text.h"
 #include "support/jpeg_fixture.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "io/load.h"
 #include "engine/properties.h"
+#include "io/load.h"
 #include "support/test_support.h"
 
 namespace pixavon {

@@ -43,8 +43,8 @@ inline bool RunQuiet(const std::vector<std::string>& args) {
 // subject alternative names, e.g. "IP:127.0.0.1,DNS:localhost".
 inline bool MakeCertificate(const std::string& certFile, const std::string& keyFile, const std::string& altNames) {
   return RunQuiet({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                   "-keyout", keyFile, "-out", certFile, "-days", "2", "-subj", "/CN=pixavon-test",
-                   "-addext", "subjectAltName=" + altNames});
+                   "-keyout", keyFile, "-out", certFile, "-days", "2", "-subj", "/CN=pixavon-test", "-addext",
+                   "subjectAltName=" + altNames});
 }
 
 class HttpTestServer {

@@ -78,8 +78,7 @@ TEST(FontSettings, LoadAndReleaseFontFile) {
   Bstr face;
   o->get_FontFace(&face);
   EXPECT_EQ(face.Utf8(), "DejaVu Sans");
-  ASSERT_EQ(Call(o->LoadFont(Bstr(kDejaVu), Variant("My Face"), m, m, m, m, m, m, m, m, m, m, &r), r),
-            PX_VARIANT_TRUE);
+  ASSERT_EQ(Call(o->LoadFont(Bstr(kDejaVu), Variant("My Face"), m, m, m, m, m, m, m, m, m, m, &r), r), PX_VARIANT_TRUE);
   o->get_FontFace(&face);
   EXPECT_EQ(face.Utf8(), "My Face");
   EXPECT_EQ(Call(o->ReleaseFont(&r), r), PX_VARIANT_TRUE);
