@@ -46,6 +46,24 @@ typedef struct PxObject PxObject;
 #define PX_RESULT_UINT 5
 #define PX_RESULT_LONG 6
 
+/* Why the last member call on an object failed: PX_ERR_NONE after a call
+ * that succeeded. *text (may be NULL) receives a UTF-8 text naming the
+ * member, the argument and the cause ("Resize: 70000 x 10 exceeds 65536
+ * pixels a side"); it stays valid until the next call on the object. */
+#define PX_ERR_NONE 0
+#define PX_ERR_NO_IMAGE 1
+#define PX_ERR_BAD_ARGUMENT 2
+#define PX_ERR_UNSUPPORTED_FORMAT 3
+#define PX_ERR_DECODER 4
+#define PX_ERR_TOO_LARGE 5
+#define PX_ERR_OUT_OF_MEMORY 6
+#define PX_ERR_IO 7
+#define PX_ERR_NETWORK 8
+#define PX_ERR_RENDERER 9
+#define PX_ERR_INTERNAL 10
+#define PX_ERR_TIME_LIMIT 11
+#define PX_ERR_POLICY 12
+
 /* The class factory. outer must be NULL (no aggregation). */
 PX_API PxHRESULT pxCreateInstance(const char* progId, void* outer, PxObject** object);
 PX_API uint32_t pxAddRef(PxObject* object);
@@ -64,6 +82,18 @@ PX_API PxHRESULT pxMemberInfo(uint32_t index, int32_t* dispId, const char** name
 PX_API PxHRESULT pxMemberParam(uint32_t index, uint32_t param, const char** name, int32_t* type);
 /* Whether the member of a row is implemented (its calls reach the engine). */
 PX_API int32_t pxMemberImplemented(uint32_t index);
+
+/* The last failure of a member call on `object` (PX_ERR_*). */
+PX_API int32_t pxLastError(PxObject* object, const char** text);
+
+/* Process-wide options of the extensions ("policy", "formats", "threads",
+ * ...): a value set here wins over the environment variable PIXAVON_<NAME>.
+ * PX_E_INVALIDARG for a malformed name or a value the option refuses. */
+PX_API PxHRESULT pxSetOption(const char* name, const char* value);
+/* Copies the option's value (set here, else from the environment) into
+ * buffer as UTF-8 with a terminating NUL and returns its length; -1 when the
+ * option is not set. A buffer too small receives a truncated value. */
+PX_API int32_t pxGetOption(const char* name, char* buffer, uint32_t size);
 
 #ifdef __cplusplus
 }

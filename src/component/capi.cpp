@@ -1,9 +1,15 @@
 // The C interface over the object and the member index.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "component/member_index.h"
+#include "engine/engine.h"
 #include "pixavon/pixavon.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 using namespace pixavon;
@@ -101,6 +107,33 @@ int32_t pxMemberImplemented(uint32_t index) {
   auto members = Members();
   if (index >= members.size()) return 0;
   return FindBinding(members[index].dispid) != nullptr;
+}
+
+int32_t pxLastError(PxObject* object, const char** text) {
+  static const char kEmpty[] = "";
+  if (text) *text = kEmpty;
+  if (!object || !object->object) return PX_ERR_BAD_ARGUMENT;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return PX_ERR_OUT_OF_MEMORY;
+  if (text) *text = e->m_lastError.text.c_str();
+  return int32_t(e->m_lastError.code);
+}
+
+PxHRESULT pxSetOption(const char* name, const char* value) {
+  if (!name || !value) return PX_E_POINTER;
+  return SetOption(name, value) ? PX_S_OK : PX_E_INVALIDARG;
+}
+
+int32_t pxGetOption(const char* name, char* buffer, uint32_t size) {
+  if (!name) return -1;
+  std::optional<std::string> value = GetOption(name);
+  if (!value) return -1;
+  if (buffer && size) {
+    size_t n = std::min<size_t>(value->size(), size - 1);
+    std::memcpy(buffer, value->data(), n);
+    buffer[n] = 0;
+  }
+  return int32_t(std::min<size_t>(value->size(), INT32_MAX));
 }
 
 }  // extern "C"

@@ -63,4 +63,31 @@ void CImagingEngine::ResetState() {
   m_bFontAntiAliasing = m_bFontBold = m_bFontItalic = m_bFontUnderline = m_bFontStrikeout = false;
 }
 
+bool Fail(CImagingEngine& e, ErrorCode code, std::string cause) {
+  if (e.m_lastError.code == ErrorCode::None) {
+    e.m_lastError.code = code;
+    e.m_lastError.text = std::move(cause);
+  }
+  return false;
+}
+
+const char* ErrorCodeName(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::None: return "none";
+    case ErrorCode::NoImage: return "no image";
+    case ErrorCode::BadArgument: return "bad argument";
+    case ErrorCode::UnsupportedFormat: return "unsupported format";
+    case ErrorCode::Decoder: return "decoder";
+    case ErrorCode::TooLarge: return "too large";
+    case ErrorCode::OutOfMemory: return "out of memory";
+    case ErrorCode::Io: return "input/output";
+    case ErrorCode::Network: return "network";
+    case ErrorCode::Renderer: return "renderer";
+    case ErrorCode::Internal: return "internal";
+    case ErrorCode::TimeLimit: return "time limit";
+    case ErrorCode::Policy: return "policy";
+  }
+  return "unknown";
+}
+
 }  // namespace pixavon

@@ -17,8 +17,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <optional>
 #include <string>
+
+#include "engine/error.h"
 
 namespace pixavon {
 
@@ -136,7 +139,15 @@ class CImagingEngine {
 
   // Drawing needs a working renderer; everything else works without it.
   bool m_bRendererReady = true;
+
+  // Why the last member call failed (engine/error.h); cleared when a member
+  // call starts, kept across ResetState.
+  LastError m_lastError;
 };
+
+// Records why the current operation fails (the first reason of a call wins)
+// and returns false, so that an operation can `return Fail(e, ...)`.
+bool Fail(CImagingEngine& e, ErrorCode code, std::string cause);
 
 // Stores a text in a result buffer and returns it (nullptr for the null text).
 inline const char16_t* SetResult(ResultText& buffer, std::u16string text) {
