@@ -11,7 +11,8 @@ CDrawingSurface* AcquireSurface(CImagingEngine& e) {
   if (!image || !e.m_bRendererReady) return nullptr;
   CDrawingSurface* s = e.m_pSurface.get();
   // A surface made for another bitmap (or size) is never reused.
-  if (s && s->Image() == image && s->Width() == FreeImage_GetWidth(image) && s->Height() == FreeImage_GetHeight(image))
+  if (s && s->Image() == image && s->Width() == FreeImage_GetWidth(image) &&
+      s->Height() == FreeImage_GetHeight(image) && s->Is32Bit() == (FreeImage_GetBPP(image) == 32))
     return s;
   e.m_pSurface.reset();
   unsigned bpp = FreeImage_GetBPP(image);
