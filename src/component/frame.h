@@ -98,7 +98,8 @@ class CallFrame {
   }
 
   // Ends the call: `failed` says whether the answer is the failure value
-  // (with Answer::Value only a recorded reason counts).
+  // (with Answer::Value it fails only when a reason was recorded, or noted
+  // on the way to a false or 0 answer).
   void Finish(bool failed, Answer kind = Answer::Result);
 
  private:
@@ -138,7 +139,7 @@ HRESULT Value(CPixavonImaging& o, T* p, F&& f, const std::source_location& loc) 
   CallFrame frame(o, loc);
   T value = frame.Run(T{}, [&](CImagingEngine& e) { return T(f(e)); });
   if (p) *p = value;
-  frame.Finish(false, Answer::Value);
+  frame.Finish(value == T{}, Answer::Value);
   return PX_S_OK;
 }
 }  // namespace detail
@@ -186,7 +187,7 @@ HRESULT DoUI4(CPixavonImaging& o, VARIANT* p, F&& f,
   CallFrame frame(o, loc);
   uint32_t value = frame.Run(uint32_t(0), [&](CImagingEngine& e) { return uint32_t(f(e)); });
   if (p) SetUI4(p, value);
-  frame.Finish(false, Answer::Value);
+  frame.Finish(value == 0, Answer::Value);
   return PX_S_OK;
 }
 template <typename F>
@@ -200,7 +201,7 @@ HRESULT DoR4(CPixavonImaging& o, VARIANT* p, F&& f, const std::source_location& 
   CallFrame frame(o, loc);
   float value = frame.Run(0.0f, [&](CImagingEngine& e) { return float(f(e)); });
   if (p) SetR4(p, value);
-  frame.Finish(false, Answer::Value);
+  frame.Finish(value == 0.0f, Answer::Value);
   return PX_S_OK;
 }
 template <typename F>

@@ -226,7 +226,8 @@ void CallFrame::Finish(bool failed, Answer kind) {
     last = std::move(NotedFailure());
   }
   NotedFailure().Clear();
-  if (!failed && last.code == ErrorCode::None) return;
+  // A value answer (a getter's false or 0) fails only with a reason.
+  if ((!failed || kind == Answer::Value) && last.code == ErrorCode::None) return;
   try {
     if (last.code == ErrorCode::None) {
       last.code = ErrorCode::Failed;

@@ -1,5 +1,7 @@
 #include "engine/base64.h"
 
+#include "engine/error.h"
+
 #include <new>
 
 namespace pixavon {

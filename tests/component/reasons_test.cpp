@@ -150,6 +150,8 @@ TEST(FailureReasons, EachKindNamesTheMemberAndTheCause) {
          o.SaveToFile(Variant(dir.File("no/such/out.png").c_str()), miss, miss, miss, miss, miss, miss, &r);
        },
        ErrorCode::Io, "SaveToFile: cannot write " + dir.File("no/such/out.png") + ": No such file or directory"},
+      {"examine a missing file", [&](CPixavonImaging& o) { o.GetInfoFromFile(Bstr(missing.c_str()), miss, &r); },
+       ErrorCode::Io, "GetInfoFromFile: no such file: " + missing},
       {"stream argument", [&](CPixavonImaging& o) { o.LoadFromStream(Variant(int32_t(5)), miss, miss, miss, &r); },
        ErrorCode::BadArgument,
        "LoadFromStream: the stream must be a one-dimensional byte array (VT_ARRAY | VT_UI1) from index 0 with at "
@@ -184,6 +186,10 @@ TEST(FailureReasons, UnexplainedFailureAndSuccessClear) {
   unsigned width = 7;
   EXPECT_EQ(o.get_Width(&width), PX_S_OK);
   EXPECT_EQ(width, 0u);
+  EXPECT_EQ(Last(o).code, ErrorCode::None);
+  VARIANT_BOOL loaded = PX_VARIANT_TRUE;
+  EXPECT_EQ(o.get_IsLoaded(&loaded), PX_S_OK);
+  EXPECT_EQ(loaded, PX_VARIANT_FALSE);
   EXPECT_EQ(Last(o).code, ErrorCode::None);
   // A failure nobody explained still names the member.
   CPixavonImaging p;
