@@ -314,9 +314,14 @@ TEST(ImageReplacement, ReplaceImageReleasesTheSurface) {
   EXPECT_EQ(e.m_pImage.get(), before);
   EXPECT_EQ(e.m_pSurface, nullptr);
   EXPECT_EQ(e.m_nSurfaceWidth, 0u);
-  // A surface made for a bitmap of another depth is not reused.
+  // The next drawing call makes a surface for the image as it now is.
   ASSERT_NE(AcquireSurface(e), nullptr);
+  EXPECT_EQ(e.m_pSurface->Image(), before);
   EXPECT_FALSE(e.m_pSurface->Is32Bit());
+  e.ReplaceImage(MakeBitmap(8, 8, 32));
+  EXPECT_EQ(e.m_pSurface, nullptr);
+  ASSERT_NE(AcquireSurface(e), nullptr);
+  EXPECT_TRUE(e.m_pSurface->Is32Bit());
   e.DropImage();
   EXPECT_EQ(e.m_pImage, nullptr);
   EXPECT_EQ(e.m_pSurface, nullptr);
