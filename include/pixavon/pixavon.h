@@ -63,6 +63,7 @@ typedef struct PxObject PxObject;
 #define PX_ERR_INTERNAL 10
 #define PX_ERR_TIME_LIMIT 11
 #define PX_ERR_POLICY 12
+#define PX_ERR_FAILED 13
 
 /* The class factory. outer must be NULL (no aggregation). */
 PX_API PxHRESULT pxCreateInstance(const char* progId, void* outer, PxObject** object);

@@ -132,7 +132,7 @@ bool SaveHistogramToImage(CImagingEngine& e, const HistogramChart& chart) {
   if (!HasImage(e)) return false;
   BitmapPtr result = Chart(e, chart);
   if (!result) return false;
-  e.m_pImage = std::move(result);
+  e.ReplaceImage(std::move(result));
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +116,8 @@ int32_t pxLastError(PxObject* object, const char** text) {
   if (!object || !object->object) return PX_ERR_BAD_ARGUMENT;
   CImagingEngine* e = object->object->Engine();
   if (!e) return PX_ERR_OUT_OF_MEMORY;
+  // The object's call lock: another thread's call may be writing the record.
+  std::lock_guard<std::recursive_mutex> lock(e->m_callLock);
   if (text) *text = e->m_lastError.text.c_str();
   return int32_t(e->m_lastError.code);
 }

@@ -103,12 +103,14 @@ HRESULT CPixavonImaging::Invoke(int32_t nDispId, uint16_t nFlags, const VARIANT*
       if (info->kind != MemberKind::GetPut) return PX_DISP_E_MEMBERNOTFOUND;
       if (nArgs != 1) return PX_DISP_E_BADPARAMCOUNT;
       if (!binding) return PX_DISP_E_MEMBERNOTFOUND;
+      InvokedMember member(info->name);
       return binding->put(*this, pArgs, nullptr);
     }
     if (info->kind != MemberKind::Method) {
       if (!(nFlags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD))) return PX_DISP_E_MEMBERNOTFOUND;
       if (nArgs != 0) return PX_DISP_E_BADPARAMCOUNT;
       if (!binding) return PX_DISP_E_MEMBERNOTFOUND;
+      InvokedMember member(info->name);
       return binding->call(*this, nullptr, pResult);
     }
     if (!(nFlags & DISPATCH_METHOD)) return PX_DISP_E_MEMBERNOTFOUND;
@@ -144,11 +146,96 @@ HRESULT CPixavonImaging::Invoke(int32_t nDispId, uint16_t nFlags, const VARIANT*
       if (missing) return nNamed ? PX_DISP_E_PARAMNOTFOUND : PX_DISP_E_BADPARAMCOUNT;
     }
     if (!binding) return PX_DISP_E_MEMBERNOTFOUND;
+    InvokedMember member(info->name);
     return binding->call(*this, slots.data(), pResult);
   } catch (const std::bad_alloc&) {
     return PX_E_OUTOFMEMORY;
   } catch (...) {
     return PX_E_UNEXPECTED;
+  }
+}
+
+namespace {
+thread_local const char* t_invokedMember = nullptr;
+
+bool IsIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+}  // namespace
+
+InvokedMember::InvokedMember(const char* name) : m_previous(t_invokedMember) { t_invokedMember = name; }
+InvokedMember::~InvokedMember() { t_invokedMember = m_previous; }
+const char* InvokedMember::Current() { return t_invokedMember; }
+
+std::string MemberNameOf(const char* functionName) {
+  std::string_view f = functionName ? functionName : "";
+  std::string_view name;
+  // A method of the object, also from a lambda inside it.
+  constexpr std::string_view kClass = "CPixavonImaging::";
+  size_t at = f.find(kClass);
+  if (at != std::string_view::npos) {
+    size_t b = at + kClass.size(), e = b;
+    while (e < f.size() && IsIdentifierChar(f[e])) ++e;
+    name = f.substr(b, e - b);
+  } else if (const char* invoked = InvokedMember::Current()) {
+    // A helper shared by several members: the member being dispatched.
+    name = invoked;
+  } else {
+    // Any other function: the identifier before its parameter list.
+    size_t e = f.find('(');
+    if (e == std::string_view::npos) e = f.size();
+    size_t b = e;
+    while (b > 0 && IsIdentifierChar(f[b - 1])) --b;
+    name = f.substr(b, e - b);
+  }
+  if (name.starts_with("get_") || name.starts_with("put_")) name.remove_prefix(4);
+  return name.empty() ? std::string("member") : std::string(name);
+}
+
+namespace detail {
+bool IsQueryMember(const std::source_location& loc) {
+  std::string name = MemberNameOf(loc.function_name());
+  return name.size() > 3 && name.starts_with("Get");
+}
+}  // namespace detail
+
+CallFrame::CallFrame(CPixavonImaging& o, const std::source_location& loc) : m_e(MemberFrame::Engine(o)), m_loc(loc) {
+  if (!m_e) return;
+  m_lock = std::unique_lock<std::recursive_mutex>(m_e->m_callLock);
+  m_outer = m_e->m_nCallDepth++ == 0;
+  if (m_outer) {
+    m_e->m_lastError.Clear();
+    NotedFailure().Clear();
+  }
+}
+
+CallFrame::~CallFrame() {
+  if (m_e) --m_e->m_nCallDepth;
+}
+
+void CallFrame::Finish(bool failed, Answer kind) {
+  if (!m_e || !m_outer) return;
+  LastError& last = m_e->m_lastError;
+  if (!failed && kind == Answer::Result) {
+    // Success: a reason recorded on the way was handled.
+    last.Clear();
+    NotedFailure().Clear();
+    return;
+  }
+  if (failed && last.code == ErrorCode::None && NotedFailure().code != ErrorCode::None) {
+    last = std::move(NotedFailure());
+  }
+  NotedFailure().Clear();
+  // A value answer (a getter's false or 0) fails only with a reason.
+  if ((!failed || kind == Answer::Value) && last.code == ErrorCode::None) return;
+  try {
+    if (last.code == ErrorCode::None) {
+      last.code = ErrorCode::Failed;
+      last.text = "failed";
+    }
+    last.text = MemberNameOf(m_loc.function_name()) + ": " + last.text;
+  } catch (...) {
+    // Out of memory while naming: the code still tells why.
   }
 }
 

@@ -57,8 +57,7 @@ void ImageSize(const CImagingEngine& e, uint32_t& w, uint32_t& h) {
 // Puts the kept copy back as the working image after a failed step, so that
 // the member's false does not come with a half-made effect.
 bool Restore(CImagingEngine& e, BitmapPtr& kept) {
-  e.m_pSurface.reset();
-  e.m_pImage = std::move(kept);
+  e.ReplaceImage(std::move(kept));
   return false;
 }
 

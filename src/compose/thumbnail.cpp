@@ -210,7 +210,7 @@ namespace ops {
 bool Thumbnail(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, int32_t nEffect, int32_t nResample,
                int32_t nFactor) {
   if (!HasImage(e)) return false;
-  return MakeThumbnail(e.m_pImage, nWidth, nHeight, nEffect, nResample, nFactor);
+  return e.EditImage([&](BitmapPtr& b) { return MakeThumbnail(b, nWidth, nHeight, nEffect, nResample, nFactor); });
 }
 
 }  // namespace ops

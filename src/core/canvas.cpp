@@ -21,6 +21,12 @@ uint32_t AnchorOffset(uint32_t outer, uint32_t inner, bool centred, bool far) {
   return 0;
 }
 
+std::string Size(uint64_t w, uint64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
+
+bool TooLargeCanvas(uint64_t w, uint64_t h) {
+  return NoteFailure(ErrorCode::TooLarge, Size(w, h) + " exceeds " + std::to_string(kMaxCanvasSide) + " pixels a side");
+}
+
 // Runs a helper over a BitmapPtr through a raw slot and back.
 template <typename F>
 bool OnRaw(FIBITMAP*& bitmap, F&& f) {
@@ -50,9 +56,9 @@ bool CropBitmap(BitmapPtr& bitmap, uint32_t left, uint32_t top, uint32_t width, 
   if (top >= h) top = h - 1;
   if (width > w - left) width = w - left;
   if (height > h - top) height = h - top;
-  if (width == 0 || height == 0) return false;
+  if (width == 0 || height == 0) return NoteFailure(ErrorCode::BadArgument, "the crop rectangle is empty");
   BitmapPtr cut(FreeImage_Copy(bitmap.get(), int(left), int(top), int(left + width), int(top + height)));
-  if (!cut) return false;
+  if (!cut) return NoteFailure(ErrorCode::OutOfMemory, "cannot copy " + Size(width, height) + " pixels");
   bitmap = std::move(cut);
   return true;
 }
@@ -65,9 +71,12 @@ bool ResizeCanvas(BitmapPtr& bitmap, uint32_t newWidth, uint32_t newHeight, int3
                   int32_t opacity, bool stretchEdges) {
   if (!bitmap) return false;
   uint32_t w = FreeImage_GetWidth(bitmap.get()), h = FreeImage_GetHeight(bitmap.get());
-  if (w == 0 || h == 0 || newWidth == 0 || newHeight == 0) return false;
-  if (newWidth == w && newHeight == h) return false;
-  if (newWidth > kMaxCanvasSide || newHeight > kMaxCanvasSide) return false;
+  if (w == 0 || h == 0) return false;
+  if (newWidth == 0 || newHeight == 0)
+    return NoteFailure(ErrorCode::BadArgument, "a canvas of " + Size(newWidth, newHeight) + " is empty");
+  if (newWidth == w && newHeight == h)
+    return NoteFailure(ErrorCode::BadArgument, "the canvas is already " + Size(w, h));
+  if (newWidth > kMaxCanvasSide || newHeight > kMaxCanvasSide) return TooLargeCanvas(newWidth, newHeight);
   BitmapPtr work(FreeImage_Clone(bitmap.get()));
   if (!work) return false;
 
@@ -93,7 +102,7 @@ bool ResizeCanvas(BitmapPtr& bitmap, uint32_t newWidth, uint32_t newHeight, int3
   int32_t y = newHeight > h ? int32_t(AnchorOffset(newHeight, ch, CentredY(anchor), BottomY(anchor))) : 0;
   BitmapPtr canvas(stretchEdges ? RescaleBitmap(work.get(), newWidth, newHeight, FILTER_BOX)
                                 : AllocateBitmap(newWidth, newHeight, FreeImage_GetBPP(work.get())));
-  if (!canvas) return false;
+  if (!canvas) return NoteFailure(ErrorCode::OutOfMemory, "cannot allocate a canvas of " + Size(newWidth, newHeight));
   if (!stretchEdges) {
     uint32_t c = color < 0 || uint32_t(color) > 0xFFFFFF ? 0xFFFFFFu : uint32_t(color);
     int32_t o = opacity < 0 ? 0 : std::min(opacity, 100);
@@ -133,7 +142,8 @@ bool ScaleBitmap(CImagingEngine& e, uint32_t width, uint32_t height, int32_t mod
   // 64-bit arithmetic: the products below reach 2^32 for the largest sizes.
   uint64_t nW = std::min(width, kMaxCanvasSide), nH = std::min(height, kMaxCanvasSide);
   uint64_t W = FreeImage_GetWidth(image), H = FreeImage_GetHeight(image);
-  if ((nW == 0 && nH == 0) || W == 0 || H == 0) return false;
+  if (W == 0 || H == 0) return false;
+  if (nW == 0 && nH == 0) return Fail(e, ErrorCode::BadArgument, "nWidth and nHeight are both 0");
   uint64_t tw = nW, th = nH;
   if (mode == 1) {
     if (W <= nW && H <= nH) return true;
@@ -146,12 +156,14 @@ bool ScaleBitmap(CImagingEngine& e, uint32_t width, uint32_t height, int32_t mod
     if (nW != 0 && W < nW) tw = nW, th = H * nW / W;
     if (nH != 0 && th < nH) tw = tw * nH / th, th = nH;
   }
-  if (tw == 0 || th == 0 || (tw == W && th == H)) return false;
+  if (tw == 0 || th == 0)
+    return Fail(e, ErrorCode::BadArgument, "the new size " + Size(tw, th) + " of a " + Size(W, H) + " image is empty");
+  if (tw == W && th == H) return Fail(e, ErrorCode::BadArgument, "the image is already " + Size(W, H));
   // A working image never grows beyond 65536 on a side.
-  if (tw > kMaxCanvasSide || th > kMaxCanvasSide) return false;
+  if (tw > kMaxCanvasSide || th > kMaxCanvasSide) return TooLargeCanvas(tw, th);
   BitmapPtr scaled(RescaleBitmap(image, tw, th, FilterFromResample(resample)));
-  if (!scaled) return false;
-  e.m_pImage = std::move(scaled);
+  if (!scaled) return Fail(e, ErrorCode::OutOfMemory, "cannot rescale to " + Size(tw, th));
+  e.ReplaceImage(std::move(scaled));
   return true;
 }
 

@@ -28,7 +28,7 @@ bool WorkingRegion::PasteBack(FIBITMAP* dest) const {
 bool ReplaceRegion(CImagingEngine& e, const WorkingRegion& region, BitmapPtr result) {
   if (!result) return false;
   if (!region.IsCopy()) {
-    e.m_pImage = std::move(result);
+    e.ReplaceImage(std::move(result));
     return true;
   }
   return FreeImage_Paste(e.m_pImage.get(), result.get(), int(region.Bounds().nLeft), int(region.Bounds().nTop), 256) !=

@@ -95,7 +95,7 @@ class CChannelLookupTable {
   bool m_red, m_green, m_blue;
 };
 
-bool HasImageCheck(CImagingEngine& e);  // same as ops::HasImage
+bool HasImageCheck(CImagingEngine& e);  // same as ops::HasImage: records NoImage when false
 
 template <typename F>
 bool RunInRegion(CImagingEngine& e, Region r, F&& algorithm) {

@@ -11,7 +11,8 @@ CDrawingSurface* AcquireSurface(CImagingEngine& e) {
   if (!image || !e.m_bRendererReady) return nullptr;
   CDrawingSurface* s = e.m_pSurface.get();
   // A surface made for another bitmap (or size) is never reused.
-  if (s && s->Image() == image && s->Width() == FreeImage_GetWidth(image) && s->Height() == FreeImage_GetHeight(image))
+  if (s && s->Image() == image && s->Width() == FreeImage_GetWidth(image) &&
+      s->Height() == FreeImage_GetHeight(image) && s->Is32Bit() == (FreeImage_GetBPP(image) == 32))
     return s;
   e.m_pSurface.reset();
   unsigned bpp = FreeImage_GetBPP(image);
@@ -26,7 +27,13 @@ CDrawingSurface* AcquireSurface(CImagingEngine& e) {
 
 CDrawCall::CDrawCall(CImagingEngine& e) {
   m_surface = AcquireSurface(e);
-  if (!m_surface) return;
+  if (!m_surface) {
+    if (!e.m_pImage)
+      Fail(e, ErrorCode::NoImage, "no image");
+    else
+      Fail(e, ErrorCode::Renderer, "the image cannot be drawn on (24 or 32 bits per pixel and a working renderer needed)");
+    return;
+  }
   cairo_rectangle_t extents{0, 0, double(m_surface->Width()), double(m_surface->Height())};
   m_record = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
   if (cairo_surface_status(m_record) != CAIRO_STATUS_SUCCESS) return;

@@ -26,8 +26,8 @@
 //   ... build paths, set sources, fill, stroke, show Pango layouts ...
 //   return call.Commit();                    // false when a Cairo operation failed
 // Everything the call makes (context, record, layer) is released when the
-// CDrawCall goes; the surface itself stays with the engine until the next
-// image-presence check (ops::HasImage) releases it.
+// CDrawCall goes; the surface itself stays with the engine until the working
+// image is replaced or dropped (CImagingEngine::ReplaceImage releases it).
 #pragma once
 
 #include <cairo.h>

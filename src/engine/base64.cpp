@@ -1,5 +1,7 @@
 #include "engine/base64.h"
 
+#include "engine/error.h"
+
 #include <new>
 
 namespace pixavon {
@@ -51,7 +53,7 @@ std::optional<std::u16string> EncodeBase64(const uint8_t* data, size_t size) {
 
 bool DecodeBase64(std::u16string_view text, std::vector<uint8_t>& out) {
   out.clear();
-  if (text.empty()) return false;
+  if (text.empty()) return NoteFailure(ErrorCode::BadArgument, "the Base64 text is empty");
   try {
     // Enough for any text: skipped and stopping characters produce nothing.
     size_t n = text.size();
@@ -81,7 +83,7 @@ bool DecodeBase64(std::u16string_view text, std::vector<uint8_t>& out) {
   } catch (const std::bad_alloc&) {
     out.clear();
     out.shrink_to_fit();
-    return false;
+    return NoteFailure(ErrorCode::OutOfMemory, "cannot hold the decoded Base64 bytes");
   }
 }
 

@@ -24,10 +24,16 @@ CImagingEngine::CImagingEngine() {
 
 CImagingEngine::~CImagingEngine() { ResetState(); }
 
-void CImagingEngine::ResetState() {
+void CImagingEngine::ReplaceImage(BitmapPtr image) noexcept {
+  // The surface goes first: it borrows the old bitmap's pixels.
   m_pSurface.reset();
+  m_nSurfaceWidth = m_nSurfaceHeight = 0;
+  m_pImage = std::move(image);
+}
+
+void CImagingEngine::ResetState() {
+  DropImage();
   m_pInfo.reset();
-  m_pImage.reset();
   m_strResultBase64.reset();
   m_strFilePath.reset();
 
@@ -63,10 +69,31 @@ void CImagingEngine::ResetState() {
   m_bFontAntiAliasing = m_bFontBold = m_bFontItalic = m_bFontUnderline = m_bFontStrikeout = false;
 }
 
+LastError& NotedFailure() {
+  thread_local LastError noted;
+  return noted;
+}
+
+bool NoteFailure(ErrorCode code, std::string cause) {
+  LastError& noted = NotedFailure();
+  if (noted.code == ErrorCode::None) {
+    noted.code = code;
+    noted.text = std::move(cause);
+  }
+  return false;
+}
+
 bool Fail(CImagingEngine& e, ErrorCode code, std::string cause) {
   if (e.m_lastError.code == ErrorCode::None) {
-    e.m_lastError.code = code;
-    e.m_lastError.text = std::move(cause);
+    LastError& noted = NotedFailure();
+    if (noted.code != ErrorCode::None) {
+      // A helper below already said why.
+      e.m_lastError = std::move(noted);
+      noted.Clear();
+    } else {
+      e.m_lastError.code = code;
+      e.m_lastError.text = std::move(cause);
+    }
   }
   return false;
 }
@@ -86,6 +113,7 @@ const char* ErrorCodeName(ErrorCode code) {
     case ErrorCode::Internal: return "internal";
     case ErrorCode::TimeLimit: return "time limit";
     case ErrorCode::Policy: return "policy";
+    case ErrorCode::Failed: return "failed";
   }
   return "unknown";
 }

@@ -17,8 +17,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/error.h"
 
@@ -69,8 +71,23 @@ class CImagingEngine {
   // default format, the web filter and the result texts.
   void ResetState();
 
-  // The working image
+  // The working image. Everything outside the engine replaces or drops it
+  // through ReplaceImage, DropImage or EditImage, never by assigning m_pImage:
+  // those also release what was made for the old bitmap (the drawing surface
+  // borrows its pixels), so nothing can outlive or point past its bitmap.
   BitmapPtr m_pImage;
+  // Makes `image` (possibly null) the working image; the old one is unloaded
+  // and its drawing surface released.
+  void ReplaceImage(BitmapPtr image) noexcept;
+  void DropImage() noexcept { ReplaceImage(nullptr); }
+  // Hands the working image's owner to f(BitmapPtr&) for helpers that replace
+  // a bitmap through a reference (crop, canvas, rotation, depth); whatever f
+  // leaves there, also when it throws, becomes the working image through
+  // ReplaceImage. During f, m_pImage is null: compute what f needs from the
+  // engine before calling.
+  template <typename F>
+  bool EditImage(F&& f);
+
   std::unique_ptr<CDrawingSurface, SurfaceDeleter> m_pSurface;
   std::unique_ptr<CImageInfo, ImageInfoDeleter> m_pInfo;
   ResultText m_strFilePath;
@@ -142,7 +159,24 @@ class CImagingEngine {
   // Why the last member call failed (engine/error.h); cleared when a member
   // call starts, kept across ResetState.
   LastError m_lastError;
+
+  // Taken by the call frame for the duration of one member call, so that calls
+  // on one object from several threads run one after another (component/frame.h).
+  std::recursive_mutex m_callLock;
+  // How many frames are open on this object (a member may call another); the
+  // outermost one clears and names the failure.
+  int m_nCallDepth = 0;
 };
+
+template <typename F>
+bool CImagingEngine::EditImage(F&& f) {
+  struct PutBack {
+    CImagingEngine& e;
+    BitmapPtr image;
+    ~PutBack() { e.ReplaceImage(std::move(image)); }
+  } guard{*this, std::move(m_pImage)};
+  return bool(f(guard.image));
+}
 
 // Records why the current operation fails (the first reason of a call wins)
 // and returns false, so that an operation can `return Fail(e, ...)`.

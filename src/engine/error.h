@@ -32,6 +32,7 @@ enum class ErrorCode : int32_t {
   Internal = 10,          // an unexpected failure inside the component (an exception)
   TimeLimit = 11,         // the call ran past its time limit
   Policy = 12,            // the resource or network policy refused the input
+  Failed = 13,            // the member failed and no operation said why
 };
 
 struct LastError {
@@ -45,5 +46,14 @@ struct LastError {
 
 // A short English name of a code ("no image", "too large", ...).
 const char* ErrorCodeName(ErrorCode code);
+
+// For code without an engine at hand (decoding, Base64, second images):
+// notes why the current call on this thread fails and returns false. The
+// engine takes the noted reason as its own at the next Fail() of the call or,
+// if nobody calls Fail, when the frame ends the failed call. Like Fail, the
+// first reason noted wins; a new call starts with none.
+bool NoteFailure(ErrorCode code, std::string cause);
+// The reason noted on this thread (code None when there is none), and forgetting it.
+LastError& NotedFailure();
 
 }  // namespace pixavon

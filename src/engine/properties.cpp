@@ -9,8 +9,8 @@
 namespace pixavon::ops {
 
 bool HasImage(CImagingEngine& e) {
-  e.m_pSurface.reset();
-  return e.m_pImage != nullptr;
+  if (e.m_pImage) return true;
+  return Fail(e, ErrorCode::NoImage, "no image");
 }
 
 bool IsLoaded(const CImagingEngine& e) { return e.m_pImage && e.m_nFormat != 0; }

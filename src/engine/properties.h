@@ -9,8 +9,9 @@
 
 namespace pixavon::ops {
 
-// Releases the drawing surface, then tells whether there is a working image.
-// Every member that changes pixels starts with it.
+// Whether there is a working image; when not, records NoImage ("no image").
+// Every member that changes pixels starts with it. It only answers: the
+// drawing surface is released where the image is replaced (ReplaceImage).
 bool HasImage(CImagingEngine& e);
 // An image is loaded and has a usable format.
 bool IsLoaded(const CImagingEngine& e);

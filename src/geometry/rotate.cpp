@@ -84,13 +84,17 @@ namespace ops {
 bool Rotate(CImagingEngine& e, float nDegrees, int32_t nRotation, int32_t nColor, int32_t nOpacity) {
   if (nDegrees == 0) return true;
   if (!HasImage(e)) return false;
-  return RotateBitmap(e.m_pImage, nDegrees, nRotation, BackgroundColorOr(e, nColor), BackgroundOpacityOr(e, nOpacity));
+  const uint32_t color = BackgroundColorOr(e, nColor);
+  const int32_t opacity = BackgroundOpacityOr(e, nOpacity);
+  return e.EditImage([&](BitmapPtr& b) { return RotateBitmap(b, nDegrees, nRotation, color, opacity); });
 }
 
 bool Straighten(CImagingEngine& e, float nDegrees, int32_t nColor, int32_t nOpacity) {
   if (nDegrees == 0) return true;
   if (!HasImage(e)) return false;
-  return StraightenBitmap(e.m_pImage, nDegrees, BackgroundColorOr(e, nColor), BackgroundOpacityOr(e, nOpacity));
+  const uint32_t color = BackgroundColorOr(e, nColor);
+  const int32_t opacity = BackgroundOpacityOr(e, nOpacity);
+  return e.EditImage([&](BitmapPtr& b) { return StraightenBitmap(b, nDegrees, color, opacity); });
 }
 
 }  // namespace ops

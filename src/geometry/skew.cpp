@@ -226,7 +226,9 @@ namespace ops {
 
 bool Skew(CImagingEngine& e, const SkewCorners& corners, int32_t nColor, int32_t nOpacity) {
   if (!HasImage(e)) return false;
-  return CImageSkew(e.m_pImage, corners, BackgroundColorOr(e, nColor), BackgroundOpacityOr(e, nOpacity)).Apply();
+  const uint32_t color = BackgroundColorOr(e, nColor);
+  const int32_t opacity = BackgroundOpacityOr(e, nOpacity);
+  return e.EditImage([&](BitmapPtr& b) { return CImageSkew(b, corners, color, opacity).Apply(); });
 }
 
 }  // namespace ops

@@ -14,13 +14,13 @@ bool Crop(CImagingEngine& e, uint32_t nLeft, uint32_t nTop, uint32_t nWidth, uin
   if (!HasImage(e)) return false;
   if (nWidth == 0) nWidth = FreeImage_GetWidth(e.m_pImage.get());
   if (nHeight == 0) nHeight = FreeImage_GetHeight(e.m_pImage.get());
-  return CropBitmap(e.m_pImage, nLeft, nTop, nWidth, nHeight);
+  return e.EditImage([&](BitmapPtr& b) { return CropBitmap(b, nLeft, nTop, nWidth, nHeight); });
 }
 
 bool Expand(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, int32_t nAnchor, int32_t nColor, int32_t nOpacity) {
   if (!HasImage(e)) return false;
-  return ResizeCanvas(e.m_pImage, nWidth, nHeight, nAnchor, int32_t(BackgroundColorOr(e, nColor)),
-                      BackgroundOpacityOr(e, nOpacity), false);
+  const int32_t color = int32_t(BackgroundColorOr(e, nColor)), opacity = BackgroundOpacityOr(e, nOpacity);
+  return e.EditImage([&](BitmapPtr& b) { return ResizeCanvas(b, nWidth, nHeight, nAnchor, color, opacity, false); });
 }
 
 bool Shrink(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, int32_t nAnchor) {
@@ -40,7 +40,7 @@ bool QuarterTurn(CImagingEngine& e, double angle) {
   if (!HasImage(e)) return false;
   BitmapPtr turned(FreeImage_Rotate(e.m_pImage.get(), angle, nullptr));
   if (!turned) return false;
-  e.m_pImage = std::move(turned);
+  e.ReplaceImage(std::move(turned));
   return true;
 }
 }  // namespace

@@ -84,12 +84,25 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   if (!path.empty()) {
     format = ops::DetectFileFormat(path);  // 0 for a path with an embedded null
     file = ToUtf8(path);
-    if (format != ops::kFormatUnknown && !ReadRegularFile(file, body)) format = ops::kFormatUnknown;
+    std::string error;
+    if (format == ops::kFormatUnknown) {
+      // Only to tell a missing file from an unknown format; nothing is read.
+      struct stat st;
+      if (stat(file.c_str(), &st) != 0) return NoteFailure(ErrorCode::Io, "no such file: " + file);
+      if (!S_ISREG(st.st_mode)) return NoteFailure(ErrorCode::Io, "not a regular file: " + file);
+    } else if (!ReadRegularFile(file, body, &error)) {
+      return NoteFailure(ErrorCode::Io, error);
+    }
   } else if (DownloadURL(url, body)) {
     format = ops::DetectMemoryFormat(body.data(), body.size());
+  } else {
+    return NoteFailure(ErrorCode::Network, "cannot download " + ToUtf8(url));
   }
-  if (format == ops::kFormatUnknown || body.empty() || body.size() > UINT32_MAX) return false;
-  if (bWebFilter && !ops::IsWebFormat(format)) return false;
+  if (format == ops::kFormatUnknown) return NoteFailure(ErrorCode::UnsupportedFormat, "unknown image format");
+  if (body.empty() || body.size() > UINT32_MAX) return false;
+  if (bWebFilter && !ops::IsWebFormat(format))
+    return NoteFailure(ErrorCode::UnsupportedFormat,
+                       ToUtf8(ops::FormatName(format)) + " is refused by the web filter (JPEG, PNG and GIF only)");
   memory.p = FreeImage_OpenMemory(body.data(), DWORD(body.size()));
   if (!memory.p) return false;
 
@@ -97,7 +110,7 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   int flags = InfoLoadFlags(format);
   if (!InputIntact(fif, body)) return false;
   BitmapPtr image(FreeImage_LoadFromMemory(fif, memory.p, flags));
-  if (!image) return false;
+  if (!image) return NoteFailure(ErrorCode::Decoder, "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data");
 
   m_nFormat = format;
   m_nWidth = FreeImage_GetWidth(image.get());

@@ -33,6 +33,15 @@ using MultiPtr = std::unique_ptr<FIMULTIBITMAP, MultiDeleter>;
 
 bool SideFits(FIBITMAP* b) { return FreeImage_GetWidth(b) <= kMaxImageSide && FreeImage_GetHeight(b) <= kMaxImageSide; }
 
+// A decoded image within the side limit; notes why not.
+bool Decoded(const BitmapPtr& image, int format) {
+  if (!image) return NoteFailure(ErrorCode::Decoder, "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data");
+  if (SideFits(image.get())) return true;
+  return NoteFailure(ErrorCode::TooLarge, std::to_string(FreeImage_GetWidth(image.get())) + " x " +
+                                              std::to_string(FreeImage_GetHeight(image.get())) + " exceeds " +
+                                              std::to_string(kMaxImageSide) + " pixels a side");
+}
+
 uint32_t ReadLE32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -82,15 +91,19 @@ class InputSource {
     const uint8_t* data = source.data;
     size_t size = source.size;
     if (!source.path.empty()) {
-      if (source.path.find(u'\0') != std::u16string_view::npos) return false;
+      if (source.path.find(u'\0') != std::u16string_view::npos)
+        return NoteFailure(ErrorCode::BadArgument, "the file name holds a NUL character");
       m_path = source.path;
-      if (!ReadRegularFile(ToUtf8(source.path), m_content)) return false;
+      std::string error;
+      if (!ReadRegularFile(ToUtf8(source.path), m_content, &error)) return NoteFailure(ErrorCode::Io, error);
       data = m_content.data();
       size = m_content.size();
     }
-    if (!data || size == 0 || size > 0xFFFFFFFFull) return false;
+    if (!data || size == 0) return NoteFailure(ErrorCode::BadArgument, "no bytes to load");
+    if (size > 0xFFFFFFFFull)
+      return NoteFailure(ErrorCode::TooLarge, std::to_string(size) + " bytes exceed the 4 GiB a memory stream holds");
     m_memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
-    if (!m_memory) return false;
+    if (!m_memory) return NoteFailure(ErrorCode::OutOfMemory, "cannot open a memory stream");
     m_data = data;
     m_size = size;
     return true;
@@ -248,8 +261,10 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
 
   // Original format: from the content (then the extension).
   const int original = in.DetectFormat();
-  if (original == ops::kFormatUnknown) return false;
-  if (rq.bWebFilter && !ops::IsWebFormat(original)) return false;
+  if (original == ops::kFormatUnknown) return NoteFailure(ErrorCode::UnsupportedFormat, "unknown image format");
+  if (rq.bWebFilter && !ops::IsWebFormat(original))
+    return NoteFailure(ErrorCode::UnsupportedFormat,
+                       ToUtf8(ops::FormatName(original)) + " is refused by the web filter (JPEG, PNG and GIF only)");
   const FREE_IMAGE_FORMAT fif = ops::FormatToFIF(original);
 
   int flags = 0;
@@ -264,10 +279,13 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   // included (its header-only read parses the metadata too).
   if (!DecoderInputIntact(
           fif, [&](uint64_t offset, uint8_t* buffer, size_t n) { return in.Read(offset, buffer, n); }, in.Size()))
-    return false;
-  if (!in.HeaderWithinLimit(fif, flags)) return false;
+    return NoteFailure(ErrorCode::Decoder,
+                       "cannot decode the " + ToUtf8(ops::FormatName(original)) + " data: its structure is damaged");
+  if (!in.HeaderWithinLimit(fif, flags))
+    return NoteFailure(ErrorCode::TooLarge,
+                       "the image header declares more than " + std::to_string(kMaxImageSide) + " pixels a side");
   BitmapPtr image = in.Load(fif, flags);
-  if (!image || !SideFits(image.get())) return false;
+  if (!Decoded(image, original)) return false;
 
   int output = original;
   if (!ops::IsWritableFormat(original, rq.bEngineWebFilter))
@@ -280,18 +298,19 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
       image.reset();
       image = in.Load(fif, fif == FIF_JPEG ? JPEG_ACCURATE : 0);
-      if (!image || !SideFits(image.get())) return false;
+      if (!Decoded(image, original)) return false;
       out.bIsCMYK = true;
     }
   }
 
-  if (FreeImage_GetBPP(image.get()) == 0) return false;
-  if (!NormalisePixelType(image)) return false;
+  if (FreeImage_GetBPP(image.get()) == 0)
+    return NoteFailure(ErrorCode::Decoder, "the " + ToUtf8(ops::FormatName(original)) + " data has no pixels");
+  if (!NormalisePixelType(image)) return NoteFailure(ErrorCode::Decoder, "cannot convert the pixel type");
 
   uint32_t frames = 0;
   if (rq.bWantFrames && (fif == FIF_ICO || fif == FIF_GIF)) {
     frames = PickFrame(in, fif, rq.nPage, image, out);
-    if (image && !SideFits(image.get())) return false;
+    if (!Decoded(image, original)) return false;
   }
   if (!image) return false;
 
@@ -321,7 +340,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
       to32 = true;
     }
     BitmapPtr converted(to32 ? FreeImage_ConvertTo32Bits(image.get()) : FreeImage_ConvertTo24Bits(image.get()));
-    if (!converted) return false;
+    if (!converted) return NoteFailure(ErrorCode::OutOfMemory, "cannot convert the pixels to 24 or 32 bits");
     image = std::move(converted);
     // The depth to write stays the file's when the output format can hold it;
     // otherwise the image is written as a Bitmap of its new depth.
@@ -348,7 +367,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
 }
 
 void StoreLoad(CImagingEngine& e, LoadResult& r) {
-  e.m_pImage = std::move(r.image);
+  e.ReplaceImage(std::move(r.image));
   e.m_nFormat = r.nFormat;
   e.m_nFormatOriginal = r.nFormatOriginal;
   e.m_nBitsPerPixel = r.nBitsPerPixel;
@@ -562,8 +581,12 @@ bool RunLoad(const LoadRequest& request, LoadResult& out) {
   bool ok = false;
   try {
     ok = RunLoadSteps(request, out);
+  } catch (const std::bad_alloc&) {
+    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while loading");
+  } catch (const std::exception& x) {
+    ok = NoteFailure(ErrorCode::Internal, std::string("exception while loading: ") + x.what());
   } catch (...) {
-    ok = false;
+    ok = NoteFailure(ErrorCode::Internal, "unknown exception while loading");
   }
   if (!ok) out = LoadResult();
   return ok;
@@ -604,7 +627,7 @@ namespace ops {
 
 bool LoadFromFile(CImagingEngine& e, std::u16string_view strFile, uint32_t nPage, bool bWebFilter, bool bTransparency) {
   e.ResetState();
-  if (strFile.empty()) return false;
+  if (strFile.empty()) return Fail(e, ErrorCode::BadArgument, "strFile is empty");
   if (!LoadIntoEngine(e, LoadSource::File(strFile), nPage, bWebFilter, bTransparency)) return false;
   e.m_strFilePath = std::u16string(strFile);
   return true;
@@ -613,9 +636,9 @@ bool LoadFromFile(CImagingEngine& e, std::u16string_view strFile, uint32_t nPage
 bool LoadFromStream(CImagingEngine& e, const uint8_t* data, size_t size, uint32_t nPage, bool bWebFilter,
                     bool bTransparency) {
   e.ResetState();
-  if (!data || size == 0) return false;
+  if (!data || size == 0) return Fail(e, ErrorCode::BadArgument, "no bytes to load");
   LoadIntoEngine(e, LoadSource::Memory(data, size), nPage, bWebFilter, bTransparency);
-  return IsLoaded(e);
+  return IsLoaded(e) || Fail(e, ErrorCode::Failed, "failed");
 }
 
 bool LoadFromBase64(CImagingEngine& e, std::u16string_view strBase64, uint32_t nPage, bool bWebFilter,
@@ -624,14 +647,15 @@ bool LoadFromBase64(CImagingEngine& e, std::u16string_view strBase64, uint32_t n
   // text does not decode.
   e.ResetState();
   std::vector<uint8_t> bytes;
-  if (!DecodeBase64(strBase64, bytes)) return false;
+  if (!DecodeBase64(strBase64, bytes)) return Fail(e, ErrorCode::BadArgument, "strBase64 holds no Base64 data");
   return LoadFromStream(e, bytes.data(), bytes.size(), nPage, bWebFilter, bTransparency);
 }
 
 bool LoadFromURL(CImagingEngine& e, std::u16string_view strURL, uint32_t nPage, bool bWebFilter, bool bTransparency) {
   e.ResetState();
   std::vector<uint8_t> body;
-  if (!DownloadURL(strURL, body) || body.empty()) return false;
+  if (!DownloadURL(strURL, body) || body.empty())
+    return Fail(e, ErrorCode::Network, "cannot download " + ToUtf8(strURL));
   return LoadIntoEngine(e, LoadSource::Memory(body.data(), body.size()), nPage, bWebFilter, bTransparency);
 }
 
@@ -641,12 +665,21 @@ bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTranspar
       (nBackgroundColor < 0 || nBackgroundColor >= 0x1000000) ? 0xFFFFFFu : uint32_t(nBackgroundColor);
   const int32_t opacity = nBackgroundOpacity < 0 ? 0 : std::min(nBackgroundOpacity, 100);
   e.ResetState();
-  if (nWidth < 1 || nWidth > kMaxImageSide || nHeight < 1 || nHeight > kMaxImageSide) return false;
+  if (nWidth < 1 || nHeight < 1)
+    return Fail(
+        e, ErrorCode::BadArgument,
+        "nWidth and nHeight must be 1 or more (" + std::to_string(nWidth) + " x " + std::to_string(nHeight) + ")");
+  if (nWidth > kMaxImageSide || nHeight > kMaxImageSide)
+    return Fail(e, ErrorCode::TooLarge,
+                std::to_string(nWidth) + " x " + std::to_string(nHeight) + " exceeds " + std::to_string(kMaxImageSide) +
+                    " pixels a side");
   EnsureFreeImage();
   BitmapPtr image(AllocateBitmap(nWidth, nHeight, bTransparency ? 32 : 24));
-  if (!image) return false;
+  if (!image)
+    return Fail(e, ErrorCode::OutOfMemory,
+                "cannot allocate " + std::to_string(nWidth) + " x " + std::to_string(nHeight) + " pixels");
   if (!CImageFill(image.get(), int32_t(color), opacity).Fill()) return false;
-  e.m_pImage = std::move(image);
+  e.ReplaceImage(std::move(image));
   e.m_nFormat = e.m_nFormatOriginal = nFormat;
   e.m_nBackgroundColor = color;
   e.m_nBackgroundOpacity = uint32_t(opacity);
@@ -668,8 +701,9 @@ bool SetTransparency(CImagingEngine& e, bool bTransparency, int32_t nMask) {
     (bTransparency ? e.m_nTransparencyColor : e.m_nBackgroundColor) = mask;
   }
   if ((bTransparency && d == 24) || (!bTransparency && d == 32)) {
-    HasImage(e);
-    if (ConvertBitmapDepth(e.m_pImage, bTransparency, e.m_nBackgroundColor) && e.m_nBitsPerPixel == d)
+    const uint32_t background = e.m_nBackgroundColor;
+    if (e.EditImage([&](BitmapPtr& b) { return ConvertBitmapDepth(b, bTransparency, background); }) &&
+        e.m_nBitsPerPixel == d)
       e.m_nBitsPerPixel = FreeImage_GetBPP(e.m_pImage.get());
   }
   return true;

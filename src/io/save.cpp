@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "engine/base64.h"
 #include "engine/formats.h"
@@ -69,8 +71,14 @@ BitmapPtr PackTo4Bits(FIBITMAP* b8) {
 // The bytes replace the file only once complete: a failed write (a full
 // disk, say) leaves the file as it was.
 bool WriteFileBytes(std::u16string_view path, const uint8_t* data, size_t size) {
-  if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
-  return ReplaceFile(ToUtf8(path), data, size, WriteDurability::kRenameOnly);
+  if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
+    return NoteFailure(ErrorCode::BadArgument, "the file name is empty or holds a NUL character");
+  errno = 0;
+  if (ReplaceFile(ToUtf8(path), data, size, WriteDurability::kRenameOnly)) return true;
+  const int code = errno;
+  return NoteFailure(ErrorCode::Io,
+                     "cannot write " + ToUtf8(path) +
+                         (code ? std::string(": ") + std::strerror(code) : std::string(": not a regular file")));
 }
 
 // FreeImage's writer into a memory stream; `use(data, size)` sees the encoded
@@ -83,10 +91,15 @@ bool Encode(const PreparedWrite& p, F&& use) {
   BYTE* data = nullptr;
   DWORD size = 0;
   if (ok) ok = FreeImage_AcquireMemory(memory, &data, &size) && data && size > 0;
+  if (!ok) NoteFailure(ErrorCode::Decoder, "the encoder refused the image");
   try {
     if (ok) ok = use(static_cast<const uint8_t*>(data), size_t(size));
+  } catch (const std::bad_alloc&) {
+    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while encoding");
+  } catch (const std::exception& x) {
+    ok = NoteFailure(ErrorCode::Internal, std::string("exception while encoding: ") + x.what());
   } catch (...) {
-    ok = false;
+    ok = NoteFailure(ErrorCode::Internal, "unknown exception while encoding");
   }
   FreeImage_CloseMemory(memory);
   return ok;
@@ -117,10 +130,15 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   if (!bitmap || T == ops::kFormatUnknown) return false;
   const unsigned g = FreeImage_GetBPP(bitmap);
   if (g == 0) return false;
-  if (!ops::IsWritableFormat(T, s.bWebFilter)) return false;
+  if (!ops::IsWritableFormat(T, s.bWebFilter))
+    return NoteFailure(ErrorCode::UnsupportedFormat, ToUtf8(ops::FormatName(T)) + " cannot be written" +
+                                                         (s.bWebFilter ? " with the web filter on" : ""));
   if (T == ops::kFormatIcon) {
     const unsigned w = FreeImage_GetWidth(bitmap);
-    if (w != FreeImage_GetHeight(bitmap) || !IsIconSide(w)) return false;
+    if (w != FreeImage_GetHeight(bitmap) || !IsIconSide(w))
+      return NoteFailure(ErrorCode::BadArgument,
+                         "an icon must be square with a side of 16, 24, 32, 48, 64, 128 or 256 (" + std::to_string(w) +
+                             " x " + std::to_string(FreeImage_GetHeight(bitmap)) + ")");
   }
 
   // Target depth by format.
@@ -230,7 +248,8 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   // FreeImage reports float images by type, not by depth.
   if (finalDepth == 96 ? !FreeImage_FIFSupportsExportType(fif, FIT_RGBF)
                        : !FreeImage_FIFSupportsExportBPP(fif, int(finalDepth)))
-    return false;
+    return NoteFailure(ErrorCode::BadArgument, ToUtf8(ops::FormatName(T)) + " cannot be written with " +
+                                                   std::to_string(finalDepth) + " bits per pixel");
 
   out.converted = std::move(converted);
   out.bitmap = out.converted ? out.converted.get() : bitmap;
@@ -278,13 +297,18 @@ bool SaveToFile(CImagingEngine& e, std::optional<std::u16string_view> strFile, i
   std::u16string path;
   if (strFile && !strFile->empty()) {
     format = nFormat == kFormatUnknown ? FormatFromFileName(*strFile) : nFormat;
-    if (!IsWritableFormat(format, e.m_bWebFilter)) return false;
+    if (!IsWritableFormat(format, e.m_bWebFilter))
+      return Fail(e, ErrorCode::UnsupportedFormat,
+                  format == kFormatUnknown ? "no writable format for the file name " + ToUtf8(*strFile)
+                                           : ToUtf8(FormatName(format)) + " cannot be written" +
+                                                 (e.m_bWebFilter ? " with the web filter on" : ""));
     path = *strFile;
   } else {
     // Back to the file the image came from, in its own format only.
     if (!e.m_strFilePath || e.m_strFilePath->empty() || !IsWritableFormat(e.m_nFormat, e.m_bWebFilter) ||
         e.m_nFormat != e.m_nFormatOriginal)
-      return false;
+      return Fail(e, ErrorCode::BadArgument,
+                  "no file name, and the image cannot be written back to the file it came from in its own format");
     path = *e.m_strFilePath;
   }
   WorkingRegion region = ExtractRegion(e.m_pImage.get(), r);

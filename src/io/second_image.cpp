@@ -6,13 +6,17 @@
 #include "io/load.h"
 #include "io/serialized.h"
 #include "platform/http.h"
+#include "platform/text.h"
 
 namespace pixavon {
 
 BitmapPtr LoadSecondImage(const SecondImageSource& s) {
   switch (s.kind) {
     case SecondImageSource::File:
-      if (s.text.empty()) return nullptr;
+      if (s.text.empty()) {
+        NoteFailure(ErrorCode::BadArgument, "strFile is empty");
+        return nullptr;
+      }
       return LoadBitmapFromFile(s.text, false);
     case SecondImageSource::Stream:
       if (!s.data || s.size == 0) return nullptr;
@@ -27,7 +31,10 @@ BitmapPtr LoadSecondImage(const SecondImageSource& s) {
     }
     case SecondImageSource::URL: {
       std::vector<uint8_t> body;
-      if (!DownloadURL(s.text, body) || body.empty()) return nullptr;
+      if (!DownloadURL(s.text, body) || body.empty()) {
+        NoteFailure(ErrorCode::Network, "cannot download " + ToUtf8(s.text));
+        return nullptr;
+      }
       return LoadBitmapFromMemory(body.data(), body.size(), false);
     }
   }

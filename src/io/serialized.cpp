@@ -106,14 +106,14 @@ bool Serialize(CImagingEngine& e, Region r, std::vector<uint8_t>& out) {
 bool Deserialize(CImagingEngine& e, const uint8_t* data, size_t size) {
   BitmapPtr bitmap = ReadSerializedBitmap(data, size);
   if (!bitmap) return false;
-  if (!HasImage(e)) {
+  if (!e.m_pImage) {
     // A new image of the stream's size gives the formats, the depth to write,
     // the background and the transparency fields.
     if (!Create(e, FreeImage_GetWidth(bitmap.get()), FreeImage_GetHeight(bitmap.get()),
                 FreeImage_GetBPP(bitmap.get()) == 32, -1, -1, 0))
       return false;
   }
-  e.m_pImage = std::move(bitmap);
+  e.ReplaceImage(std::move(bitmap));
   return true;
 }
 

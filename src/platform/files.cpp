@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -81,20 +82,27 @@ bool ToSystemPath(std::u16string_view path, std::string& out) {
   return true;
 }
 
-bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out) {
+bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out, std::string* error) {
+  auto refuse = [&](const char* what, int code) {
+    if (error) *error = code ? std::string("cannot read ") + path + ": " + std::strerror(code) : what + path;
+    return false;
+  };
   Fd f;
   f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (f.fd < 0) return false;
+  if (f.fd < 0) return errno == ENOENT ? refuse("no such file: ", 0) : refuse("", errno);
   struct stat st;
-  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  if (fstat(f.fd, &st) != 0) return refuse("", errno);
+  if (!S_ISREG(st.st_mode)) return refuse("not a regular file: ", 0);
+  if (st.st_size <= 0) return refuse("empty file: ", 0);
   uint64_t size = uint64_t(st.st_size);
-  if (size > uint64_t(ULONG_MAX) || size > SIZE_MAX) return false;
+  if (size > uint64_t(ULONG_MAX) || size > SIZE_MAX) return refuse("file too large: ", 0);
   out.resize(size_t(size));
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = read(f.fd, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // the file shrank while being read
+    if (n < 0) return refuse("", errno);
+    if (n == 0) return refuse("the file shrank while being read: ", 0);
     done += size_t(n);
   }
   return true;

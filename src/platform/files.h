@@ -21,8 +21,10 @@ namespace pixavon {
 bool ToSystemPath(std::u16string_view path, std::string& out);
 
 // The whole content of a regular file (at least one byte). False for
-// anything else, an empty file, or a read error.
-bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out);
+// anything else, an empty file, or a read error; `error` (when given) then
+// receives why: "no such file: PATH", "not a regular file: PATH", "empty
+// file: PATH" or "cannot read PATH: <the system's error text>".
+bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out, std::string* error = nullptr);
 
 // Whether a replacement waits until the bytes are on the disk (fsync) before
 // the rename: files rewritten in place from their own content need it, so

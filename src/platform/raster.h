@@ -16,8 +16,8 @@ namespace pixavon {
 constexpr cairo_filter_t kImageFilter = CAIRO_FILTER_BEST;
 
 // Wraps the working image's pixels. It borrows the bitmap: it is made for one
-// bitmap of 24 or 32 bits per pixel and must not outlive it (ops::HasImage
-// and ResetState release it before the image changes).
+// bitmap of 24 or 32 bits per pixel and must not outlive it (the engine
+// releases it whenever it replaces or drops the working image).
 class CDrawingSurface {
  public:
   explicit CDrawingSurface(FIBITMAP* image);

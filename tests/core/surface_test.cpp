@@ -9,15 +9,18 @@ using namespace pixavon::test;
 
 using DrawSurface = DrawTest;
 
-TEST_F(DrawSurface, MadeOnDemandAndReleasedByTheImageCheck) {
+TEST_F(DrawSurface, MadeOnDemandAndReleasedWhenTheImageIsReplaced) {
   Load(30, 20);
   EXPECT_EQ(e.m_pSurface, nullptr);
   ASSERT_TRUE(ops::DrawRectangle(e, 1, 1, 3, 3, ShapePaint::Filled(FillArgs{0, 100}, false)));
   ASSERT_NE(e.m_pSurface, nullptr);
   EXPECT_EQ(e.m_nSurfaceWidth, 30u);
   EXPECT_EQ(e.m_nSurfaceHeight, 20u);
-  EXPECT_TRUE(ops::HasImage(e));
+  EXPECT_TRUE(ops::HasImage(e));  // only answers: the surface stays for the same bitmap
+  EXPECT_NE(e.m_pSurface, nullptr);
+  e.ReplaceImage(MakeBitmap(30, 20, 24, 0xFFFFFF));
   EXPECT_EQ(e.m_pSurface, nullptr);
+  EXPECT_EQ(e.m_nSurfaceWidth, 0u);
 
   // A surface left over from another bitmap is never drawn through.
   ASSERT_TRUE(ops::DrawRectangle(e, 0, 0, 1, 1, ShapePaint::Filled(FillArgs{0, 100}, false)));
