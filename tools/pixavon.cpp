@@ -404,7 +404,9 @@ class Runner {
       fail(row.name + " takes at most " + std::to_string(row.params.size()) + " arguments, " +
            std::to_string(args.size()) + " given");
     for (size_t i = 0; i < row.params.size(); ++i) {
-      bool given = i < args.size() && args[i].kind != Expr::kMissing;
+      // An empty position leaves a required VARIANT to its default; a typed
+      // parameter needs a value.
+      bool given = i < args.size() && (args[i].kind != Expr::kMissing || row.params[i].second == PX_PARAM_VARIANT);
       if (row.params[i].second != PX_PARAM_OPTIONAL && !given)
         fail(row.name + " needs " + std::to_string(required) + " arguments (" + row.params[i].first + " is missing)");
     }
