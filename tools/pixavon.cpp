@@ -453,8 +453,11 @@ class Runner {
   Variant Call(const MemberRow& row, const std::vector<Expr>& args, const Stmt& st) {
     std::vector<Variant> values;
     for (const Expr& a : args) values.push_back(Value(a, st));
-    // Trailing missing arguments are simply left out.
-    while (!values.empty() && values.back().vt == PX_VT_ERROR) values.pop_back();
+    // Trailing empty positions of optional parameters are left out; a
+    // required VARIANT keeps its empty position (its member applies the default).
+    while (!values.empty() && values.back().vt == PX_VT_ERROR &&
+           row.params[values.size() - 1].second == PX_PARAM_OPTIONAL)
+      values.pop_back();
     Variant result;
     uint16_t flags = row.kind == PX_KIND_METHOD ? pixavon::DISPATCH_METHOD : pixavon::DISPATCH_PROPERTYGET;
     pixavon::HRESULT hr = m_obj->Invoke(row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);
