@@ -404,7 +404,9 @@ class Runner {
       fail(row.name + " takes at most " + std::to_string(row.params.size()) + " arguments, " +
            std::to_string(args.size()) + " given");
     for (size_t i = 0; i < row.params.size(); ++i) {
-      bool given = i < args.size() && args[i].kind != Expr::kMissing;
+      // An empty position leaves a required VARIANT to its default; a typed
+      // parameter needs a value.
+      bool given = i < args.size() && (args[i].kind != Expr::kMissing || row.params[i].second == PX_PARAM_VARIANT);
       if (row.params[i].second != PX_PARAM_OPTIONAL && !given)
         fail(row.name + " needs " + std::to_string(required) + " arguments (" + row.params[i].first + " is missing)");
     }
@@ -451,8 +453,11 @@ class Runner {
   Variant Call(const MemberRow& row, const std::vector<Expr>& args, const Stmt& st) {
     std::vector<Variant> values;
     for (const Expr& a : args) values.push_back(Value(a, st));
-    // Trailing missing arguments are simply left out.
-    while (!values.empty() && values.back().vt == PX_VT_ERROR) values.pop_back();
+    // Trailing empty positions of optional parameters are left out; a
+    // required VARIANT keeps its empty position (its member applies the default).
+    while (!values.empty() && values.back().vt == PX_VT_ERROR &&
+           row.params[values.size() - 1].second == PX_PARAM_OPTIONAL)
+      values.pop_back();
     Variant result;
     uint16_t flags = row.kind == PX_KIND_METHOD ? pixavon::DISPATCH_METHOD : pixavon::DISPATCH_PROPERTYGET;
     pixavon::HRESULT hr = m_obj->Invoke(row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);

@@ -125,8 +125,8 @@ class CPixavonImaging {
                  uint32_t nNamed, VARIANT* pResult);
 
   // The typed members.
-#define P_OPT(n) const VARIANT& n
-#define P_VAR(n) const VARIANT& n
+#define P_OPT(n, conversion) const VARIANT& n
+#define P_VAR(n, conversion) const VARIANT& n
 #define P_INT(n) int n
 #define P_UINT(n) unsigned int n
 #define P_LONG(n) int32_t n

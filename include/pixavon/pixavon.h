@@ -81,6 +81,30 @@ PX_API uint32_t pxMemberCount(void);
 PX_API PxHRESULT pxMemberInfo(uint32_t index, int32_t* dispId, const char** name, int32_t* kind, int32_t* result,
                               const char** help, uint32_t* nParams);
 PX_API PxHRESULT pxMemberParam(uint32_t index, uint32_t param, const char** name, int32_t* type);
+/* How parameter `param` of row `index` reads a VARIANT argument
+ * (PX_CONV_*) and the default a missing or unreadable argument takes.
+ * PX_CONV_TYPED for int, unsigned int, long and text parameters. */
+#define PX_CONV_TYPED 0
+#define PX_CONV_VARIANT 1 /* the member reads the variant itself */
+#define PX_CONV_INT 2
+#define PX_CONV_UINT 3
+#define PX_CONV_FLAG 4
+#define PX_CONV_INT_BOUNDED 5
+#define PX_CONV_UINT_BOUNDED 6
+#define PX_CONV_COLOR 7
+#define PX_CONV_UCOLOR 8
+#define PX_CONV_KEYWORD 9
+#define PX_CONV_TEXT 10
+#define PX_CONV_REGION 11
+PX_API PxHRESULT pxMemberParamConversion(uint32_t index, uint32_t param, int32_t* conversion, double* def);
+/* The keyword table of parameter `param` of row `index`: returns how many
+ * words it has (0 when the parameter takes no keywords, -1 for a row or
+ * parameter that does not exist) and stores up to `capacity` of them, in
+ * comparison order, in words[] (static UTF-8 texts) and values[] (either may
+ * be NULL). Words compare without regard to ASCII letter case; a word that is
+ * not in the table gives the parameter's default. */
+PX_API int32_t pxMemberParamKeywords(uint32_t index, uint32_t param, const char** words, int32_t* values,
+                                     uint32_t capacity);
 /* Whether the member of a row is implemented (its calls reach the engine). */
 PX_API int32_t pxMemberImplemented(uint32_t index);
 

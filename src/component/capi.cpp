@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "component/member_args.h"
 #include "component/member_index.h"
 #include "engine/engine.h"
 #include "pixavon/pixavon.h"
@@ -102,6 +103,37 @@ PxHRESULT pxMemberParam(uint32_t index, uint32_t param, const char** name, int32
   if (name) *name = p->name;
   if (type) *type = int32_t(p->type);
   return PX_S_OK;
+}
+
+static_assert(int(ConvKind::Typed) == PX_CONV_TYPED && int(ConvKind::Variant) == PX_CONV_VARIANT &&
+              int(ConvKind::Keyword) == PX_CONV_KEYWORD && int(ConvKind::Region) == PX_CONV_REGION);
+
+static const ParamInfo* ParamOf(uint32_t index, uint32_t param) {
+  auto members = Members();
+  if (index >= members.size()) return nullptr;
+  const MemberInfo& m = members[index];
+  if (m.kind == MemberKind::GetPut && param == 0) return &m.put;
+  if (m.kind == MemberKind::Method && param < m.nParams) return &m.params[param];
+  return nullptr;
+}
+
+PxHRESULT pxMemberParamConversion(uint32_t index, uint32_t param, int32_t* conversion, double* def) {
+  const ParamInfo* p = ParamOf(index, param);
+  if (!p) return PX_E_INVALIDARG;
+  if (conversion) *conversion = int32_t(p->conversion);
+  if (def) *def = p->def;
+  return PX_S_OK;
+}
+
+int32_t pxMemberParamKeywords(uint32_t index, uint32_t param, const char** words, int32_t* values, uint32_t capacity) {
+  const ParamInfo* p = ParamOf(index, param);
+  if (!p) return -1;
+  if (!p->keywords) return 0;
+  for (size_t i = 0; i < p->keywords->count && i < capacity; ++i) {
+    if (words) words[i] = p->keywords->entries[i].word;
+    if (values) values[i] = p->keywords->entries[i].value;
+  }
+  return int32_t(p->keywords->count);
 }
 
 int32_t pxMemberImplemented(uint32_t index) {

@@ -201,17 +201,4 @@ struct Invoker<M> {
   }
 };
 
-#define PX_BIND(Name)                                                   \
-  ::pixavon::MemberBinding {                                            \
-#Name, &::pixavon::Invoker < &CPixavonImaging::Name> ::Call,        \
-        ::pixavon::Invoker < &CPixavonImaging::Name> ::kInputs, nullptr \
-  }
-#define PX_BIND_GET(Name) \
-  ::pixavon::MemberBinding { #Name, &::pixavon::Invoker < &CPixavonImaging::get_##Name> ::Call, 0, nullptr }
-#define PX_BIND_PROP(Name)                                                \
-  ::pixavon::MemberBinding {                                              \
-#Name, &::pixavon::Invoker < &CPixavonImaging::get_##Name> ::Call, 0, \
-        &::pixavon::Invoker < &CPixavonImaging::put_##Name> ::Call        \
-  }
-
 }  // namespace pixavon

@@ -1,10 +1,10 @@
 #include "component/member_index.h"
 
+#include "component/member_args.h"
+
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/text.h"
 
@@ -12,22 +12,19 @@ namespace pixavon {
 
 namespace {
 
-#define P_OPT(n) \
-  ParamInfo { #n, ParamType::Opt }
-#define P_VAR(n) \
-  ParamInfo { #n, ParamType::Var }
-#define P_INT(n) \
-  ParamInfo { #n, ParamType::Int }
-#define P_UINT(n) \
-  ParamInfo { #n, ParamType::UInt }
-#define P_LONG(n) \
-  ParamInfo { #n, ParamType::Long }
-#define P_BSTR(n) \
-  ParamInfo { #n, ParamType::Bstr }
+#define PXI_PARAM(n, t, c) \
+  ParamInfo { #n, ParamType::t, PXG_CV_##c::kKind, PXG_CV_##c::Table(), PXG_CV_##c::kDefault }
+#define P_OPT(n, c) PXI_PARAM(n, Opt, c)
+#define P_VAR(n, c) PXI_PARAM(n, Var, c)
+#define P_INT(n) PXI_PARAM(n, Int, C_TYPED_INT)
+#define P_UINT(n) PXI_PARAM(n, UInt, C_TYPED_UINT)
+#define P_LONG(n) PXI_PARAM(n, Long, C_TYPED_LONG)
+#define P_BSTR(n) PXI_PARAM(n, Bstr, C_TYPED_BSTR)
 
 // Parameter lists, one array per member (a terminator keeps empty lists legal).
-#define PX_METHOD(id, Name, R, help, ...) \
-  constexpr ParamInfo kParams_##Name[] = {__VA_ARGS__ __VA_OPT__(, ) ParamInfo{nullptr, ParamType::Opt}};
+#define PX_METHOD(id, Name, R, help, ...)                            \
+  constexpr ParamInfo kParams_##Name[] = {__VA_ARGS__ __VA_OPT__(, ) \
+                                              ParamInfo{nullptr, ParamType::Opt, ConvKind::Typed, nullptr, 0}};
 #define PX_GET(id, Name, R, help)
 #define PX_GETPUT(id, Name, R, Put, help)
 #include "pixavon/members.inc"
@@ -39,7 +36,7 @@ constexpr ResultType R_NONE = ResultType::None, R_BOOL = ResultType::Bool, R_BST
                      R_VARIANT = ResultType::Variant, R_INT = ResultType::Int, R_UINT = ResultType::UInt,
                      R_LONG = ResultType::Long;
 
-constexpr ParamInfo kNoPut{nullptr, ParamType::Opt};
+constexpr ParamInfo kNoPut{nullptr, ParamType::Opt, ConvKind::Typed, nullptr, 0};
 
 const MemberInfo kMembers[] = {
 #define PX_METHOD(id, Name, R, help, ...) \
@@ -68,17 +65,6 @@ const std::unordered_map<std::string, const MemberInfo*>& ByName() {
   return *map;
 }
 
-struct Registry {
-  std::mutex lock;
-  std::unordered_map<int32_t, MemberBinding> byDispId;
-  std::vector<std::string_view> rejected;
-};
-
-Registry& TheRegistry() {
-  static Registry* r = new Registry();
-  return *r;
-}
-
 }  // namespace
 
 std::span<const MemberInfo> Members() { return kMembers; }
@@ -100,28 +86,6 @@ const MemberInfo* FindMember(std::u16string_view name) {
   return FindMember(std::string_view(ToUtf8(name)));
 }
 
-BindingRegistrar::BindingRegistrar(std::initializer_list<MemberBinding> bindings) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  for (const MemberBinding& b : bindings) {
-    const MemberInfo* info = FindMember(std::string_view(b.name));
-    uint32_t expected = info && info->kind == MemberKind::Method ? info->nParams : 0;
-    bool putOk = info && (info->kind == MemberKind::GetPut) == (b.put != nullptr);
-    if (!info || std::string_view(info->name) != b.name || b.nInputs != expected || !putOk) {
-      r.rejected.push_back(b.name);
-      continue;
-    }
-    r.byDispId[info->dispid] = b;
-  }
-}
-
-const MemberBinding* FindBinding(int32_t dispid) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  auto it = r.byDispId.find(dispid);
-  return it == r.byDispId.end() ? nullptr : &it->second;
-}
-
-std::span<const std::string_view> RejectedBindings() { return TheRegistry().rejected; }
+std::span<const std::string_view> RejectedBindings() { return {}; }
 
 }  // namespace pixavon

@@ -15,9 +15,17 @@ enum class MemberKind : uint8_t { Method, Get, GetPut };
 enum class ParamType : uint8_t { Opt, Var, Int, UInt, Long, Bstr };
 enum class ResultType : uint8_t { None, Bool, Bstr, Variant, Int, UInt, Long };
 
+namespace conv {
+struct KeywordTable;
+}
+enum class ConvKind : uint8_t;
+
 struct ParamInfo {
   const char* name;
   ParamType type;
+  ConvKind conversion;                 // how a VARIANT argument is read (ConvKind::Typed for the others)
+  const conv::KeywordTable* keywords;  // the keyword table, for ConvKind::Keyword
+  double def;                          // the default of a missing or unreadable argument
 };
 
 struct MemberInfo {
@@ -36,9 +44,9 @@ const MemberInfo* FindMember(int32_t dispid);
 const MemberInfo* FindMember(std::string_view name);  // any ASCII letter case
 const MemberInfo* FindMember(std::u16string_view name);
 
-// Bindings: the typed method (or getter and setter) behind a row. Each family
-// registers the members it implements; a row without a binding answers
-// DISP_E_MEMBERNOTFOUND.
+// Bindings: the typed method (or getter and setter) behind a row, one per
+// row, made from the rows at compile time (bindings.cpp): a row whose typed
+// method is missing or disagrees with it does not build.
 using InvokeFn = HRESULT (*)(CPixavonImaging& object, const PxVariant* args, PxVariant* result);
 struct MemberBinding {
   const char* name;
@@ -47,14 +55,11 @@ struct MemberBinding {
   InvokeFn put;      // setter, for properties with get and put
 };
 
-struct BindingRegistrar {
-  BindingRegistrar(std::initializer_list<MemberBinding> bindings);
-};
-
-// The binding of a row, or null when its family is not there.
+// The binding of a row (null for an unknown DISPID). Lock-free: the table is
+// constant.
 const MemberBinding* FindBinding(int32_t dispid);
-// Names of bindings that matched no row or whose argument count disagrees
-// with the row (empty when the index and the methods agree).
+// Kept for callers of the former run-time registration: always empty, since
+// a binding that disagrees with its row no longer compiles.
 std::span<const std::string_view> RejectedBindings();
 
 }  // namespace pixavon

@@ -1,25 +1,19 @@
 // Captcha members: a random phrase, and the picture of a phrase
 // (compose/captcha.h).
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "compose/captcha.h"
 
 namespace pixavon {
 
-HRESULT CPixavonImaging::CaptchaCreate(BSTR strCaptcha, VARIANT_BOOL* pReturn) {
+PX_ADAPTER(CaptchaCreate) {
   // A null phrase reads as an empty one.
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::CaptchaCreate(e, View(strCaptcha)); });
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::CaptchaCreate(e, View(a.strCaptcha)); });
 }
 
-HRESULT CPixavonImaging::CaptchaPhrase(const VARIANT& nLength, BSTR* pReturn) {
+PX_ADAPTER(CaptchaPhrase) {
   // Read as unsigned, so a negative length is a very large one.
-  const uint32_t length = conv::UInt(nLength, 5);
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::CaptchaPhrase(e, length); });
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::CaptchaPhrase(e, a.nLength); });
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(CaptchaCreate),
-    PX_BIND(CaptchaPhrase),
-};
 
 }  // namespace pixavon

@@ -1,35 +1,32 @@
 // Members of the engine record (Reset, image properties and settings), the
 // colour builders and the stream length.
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "engine/properties.h"
 
 namespace pixavon {
 
-HRESULT CPixavonImaging::Reset() {
-  return DoVoid(*this, [](CImagingEngine& e) { ops::Reset(e); });
+PX_ADAPTER(Reset) {
+  return DoVoid(o, [](CImagingEngine& e) { ops::Reset(e); });
 }
 
-HRESULT CPixavonImaging::GetColorFromCMYK(unsigned int nC, unsigned int nM, unsigned int nY, unsigned int nK,
-                                          VARIANT* pReturn) {
-  if (pReturn) SetUI4(pReturn, conv::ColorFromCMYK(nC, nM, nY, nK));
+PX_ADAPTER(GetColorFromCMYK) {
+  if (pReturn) SetUI4(pReturn, conv::ColorFromCMYK(a.nC, a.nM, a.nY, a.nK));
   return PX_S_OK;
 }
 
-HRESULT CPixavonImaging::GetColorFromHTML(BSTR strColor, VARIANT* pReturn) {
-  if (pReturn) SetUI4(pReturn, conv::ColorFromHTML(strColor, PxSysStringLen(strColor)));
+PX_ADAPTER(GetColorFromHTML) {
+  if (pReturn) SetUI4(pReturn, conv::ColorFromHTML(a.strColor, PxSysStringLen(a.strColor)));
   return PX_S_OK;
 }
 
-HRESULT CPixavonImaging::GetColorFromRGB(unsigned int nR, unsigned int nG, unsigned int nB, VARIANT* pReturn) {
-  if (pReturn) SetUI4(pReturn, conv::ColorFromRGB(nR, nG, nB));
+PX_ADAPTER(GetColorFromRGB) {
+  if (pReturn) SetUI4(pReturn, conv::ColorFromRGB(a.nR, a.nG, a.nB));
   return PX_S_OK;
 }
 
-HRESULT CPixavonImaging::SetBackgroundColor(const VARIANT& nColor, const VARIANT& nOpacity) {
-  uint32_t color = conv::UColor(nColor, 0);
-  int32_t opacity = conv::Int(nOpacity, -1);
-  return DoVoid(*this, [&](CImagingEngine& e) { ops::SetBackgroundColor(e, color, opacity); });
+PX_ADAPTER(SetBackgroundColor) {
+  return DoVoid(o, [&](CImagingEngine& e) { ops::SetBackgroundColor(e, a.nColor, a.nOpacity); });
 }
 
 HRESULT CPixavonImaging::get_BackgroundColor(VARIANT* p) { return GetUI4(*this, p, ops::BackgroundColor); }
@@ -71,38 +68,5 @@ HRESULT CPixavonImaging::get_StreamLength(VARIANT* p) {
   SetUI4(p, m_nStreamLength);
   return PX_S_OK;
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(Reset),
-    PX_BIND(GetColorFromCMYK),
-    PX_BIND(GetColorFromHTML),
-    PX_BIND(GetColorFromRGB),
-    PX_BIND(SetBackgroundColor),
-    PX_BIND_GET(BackgroundColor),
-    PX_BIND_GET(BackgroundOpacity),
-    PX_BIND_GET(BitsPerPixel),
-    PX_BIND_GET(ColorCount),
-    PX_BIND_GET(Format),
-    PX_BIND_GET(FormatDefault),
-    PX_BIND_GET(FormatOriginal),
-    PX_BIND_GET(Frame),
-    PX_BIND_GET(Frames),
-    PX_BIND_GET(HasMultipleFrames),
-    PX_BIND_GET(Height),
-    PX_BIND_GET(IsAnimated),
-    PX_BIND_GET(IsCMYK),
-    PX_BIND_GET(IsConverted),
-    PX_BIND_GET(IsJPEG),
-    PX_BIND_GET(IsLoaded),
-    PX_BIND_GET(IsTransparent),
-    PX_BIND_PROP(JPEGProgressive),
-    PX_BIND_PROP(JPEGQuality),
-    PX_BIND_GET(MegaPixels),
-    PX_BIND_GET(PixelCount),
-    PX_BIND_GET(Transparency),
-    PX_BIND_PROP(WebFilter),
-    PX_BIND_GET(Width),
-    PX_BIND_GET(StreamLength),
-};
 
 }  // namespace pixavon

@@ -3,7 +3,7 @@
 // holds a text; an empty text means the source file) and nFormat (format
 // table, default 0: the format strSaveAs's extension names).
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "compose/file_ops.h"
 
 namespace pixavon {
@@ -20,100 +20,69 @@ FileTarget Target(BSTR strFile, const VARIANT& bWebFilter, const VARIANT& strSav
 }
 
 // Colour arguments whose default (-1) means that no colour was given.
-int32_t ColorArg(const VARIANT& v) { return conv::Color(v, -1); }
 
 }  // namespace
 
-HRESULT CPixavonImaging::FileConvert(BSTR strFile, const VARIANT& bWebFilter, const VARIANT& strSaveAs,
-                                     const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileConvert(e, t); });
+PX_ADAPTER(FileConvert) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileConvert(e, t); });
 }
 
-HRESULT CPixavonImaging::FileCrop(BSTR strFile, unsigned int nLeft, unsigned int nTop, unsigned int nWidth,
-                                  unsigned int nHeight, const VARIANT& bWebFilter, const VARIANT& strSaveAs,
-                                  const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileCrop(e, t, nLeft, nTop, nWidth, nHeight); });
+PX_ADAPTER(FileCrop) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn,
+                [&](CImagingEngine& e) { return ops::FileCrop(e, t, a.nLeft, a.nTop, a.nWidth, a.nHeight); });
 }
 
-HRESULT CPixavonImaging::FileExpand(BSTR strFile, unsigned int nWidth, unsigned int nHeight, const VARIANT& nAnchor,
-                                    const VARIANT& nBackgroundColor, const VARIANT& bWebFilter,
-                                    const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  int32_t anchor = conv::Lookup(nAnchor, conv::kAnchor, 0);
-  int32_t color = ColorArg(nBackgroundColor);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FileExpand(e, t, nWidth, nHeight, anchor, color); });
+PX_ADAPTER(FileExpand) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::FileExpand(e, t, a.nWidth, a.nHeight, a.nAnchor, a.nBackgroundColor);
+  });
 }
 
-HRESULT CPixavonImaging::FileFlipHorizontal(BSTR strFile, const VARIANT& bDisableLossless, const VARIANT& bWebFilter,
-                                            const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  bool disable = conv::Flag(bDisableLossless, false);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileFlipHorizontal(e, t, disable); });
+PX_ADAPTER(FileFlipHorizontal) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileFlipHorizontal(e, t, a.bDisableLossless); });
 }
 
-HRESULT CPixavonImaging::FileFlipVertical(BSTR strFile, const VARIANT& bDisableLossless, const VARIANT& bWebFilter,
-                                          const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  bool disable = conv::Flag(bDisableLossless, false);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileFlipVertical(e, t, disable); });
+PX_ADAPTER(FileFlipVertical) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileFlipVertical(e, t, a.bDisableLossless); });
 }
 
-HRESULT CPixavonImaging::FileResize(BSTR strFile, unsigned int nWidth, unsigned int nHeight, const VARIANT& bWebFilter,
-                                    const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileResize(e, t, nWidth, nHeight); });
+PX_ADAPTER(FileResize) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileResize(e, t, a.nWidth, a.nHeight); });
 }
 
-HRESULT CPixavonImaging::FileRotate(BSTR strFile, const VARIANT& nDegrees, const VARIANT& nBackgroundColor,
-                                    const VARIANT& bWebFilter, const VARIANT& strSaveAs, const VARIANT& nFormat,
-                                    VARIANT_BOOL* pReturn) {
+PX_ADAPTER(FileRotate) {
   // Degrees are carried in single precision; anything but a number counts as 0.
-  float degrees = float(conv::ReadNumber(nDegrees).value_or(0.0));
-  int32_t color = ColorArg(nBackgroundColor);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileRotate(e, t, degrees, color); });
+  float degrees = float(conv::ReadNumber(a.nDegrees).value_or(0.0));
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileRotate(e, t, degrees, a.nBackgroundColor); });
 }
 
-HRESULT CPixavonImaging::FileRotateLeft(BSTR strFile, const VARIANT& bDisableLossless, const VARIANT& bWebFilter,
-                                        const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  bool disable = conv::Flag(bDisableLossless, false);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileRotateLeft(e, t, disable); });
+PX_ADAPTER(FileRotateLeft) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileRotateLeft(e, t, a.bDisableLossless); });
 }
 
-HRESULT CPixavonImaging::FileRotateRight(BSTR strFile, const VARIANT& bDisableLossless, const VARIANT& bWebFilter,
-                                         const VARIANT& strSaveAs, const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  bool disable = conv::Flag(bDisableLossless, false);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileRotateRight(e, t, disable); });
+PX_ADAPTER(FileRotateRight) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileRotateRight(e, t, a.bDisableLossless); });
 }
 
-HRESULT CPixavonImaging::FileShrink(BSTR strFile, unsigned int nWidth, unsigned int nHeight, const VARIANT& nAnchor,
-                                    const VARIANT& bWebFilter, const VARIANT& strSaveAs, const VARIANT& nFormat,
-                                    VARIANT_BOOL* pReturn) {
-  int32_t anchor = conv::Lookup(nAnchor, conv::kAnchor, 0);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FileShrink(e, t, nWidth, nHeight, anchor); });
+PX_ADAPTER(FileShrink) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FileShrink(e, t, a.nWidth, a.nHeight, a.nAnchor); });
 }
 
-HRESULT CPixavonImaging::FileThumbnail(BSTR strFile, unsigned int nWidth, const VARIANT& nHeight,
-                                       const VARIANT& nEffect, const VARIANT& nBackgroundColor,
-                                       const VARIANT& bWebFilter, const VARIANT& strSaveAs, const VARIANT& nFormat,
-                                       VARIANT_BOOL* pReturn) {
-  uint32_t height = conv::UInt(nHeight, 0);
-  int32_t effect = conv::Lookup(nEffect, conv::kThumbnailEffect, 0);
-  int32_t color = ColorArg(nBackgroundColor);
-  FileTarget t = Target(strFile, bWebFilter, strSaveAs, nFormat);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::FileThumbnail(e, t, nWidth, height, effect, color); });
+PX_ADAPTER(FileThumbnail) {
+  FileTarget t = Target(a.strFile, a.bWebFilter, a.strSaveAs, a.nFormat);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::FileThumbnail(e, t, a.nWidth, a.nHeight, a.nEffect, a.nBackgroundColor);
+  });
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(FileConvert),      PX_BIND(FileCrop),   PX_BIND(FileExpand),   PX_BIND(FileFlipHorizontal),
-    PX_BIND(FileFlipVertical), PX_BIND(FileResize), PX_BIND(FileRotate),   PX_BIND(FileRotateLeft),
-    PX_BIND(FileRotateRight),  PX_BIND(FileShrink), PX_BIND(FileThumbnail)};
 
 }  // namespace pixavon

@@ -1,63 +1,51 @@
 // Font settings: SetFont, LoadFont, ReleaseFont, ResetFont and the font properties.
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "text/font_collection.h"
 
 namespace pixavon {
 
 namespace {
 
-FontSettingArgs FontSettings(const VARIANT& face, const VARIANT& size, const VARIANT& color, const VARIANT& opacity,
-                             const VARIANT& bold, const VARIANT& italic, const VARIANT& underline,
-                             const VARIANT& strikeout, const VARIANT& antiAliasing, const VARIANT& alignment,
-                             const VARIANT& rotation, int32_t rotationDefault) {
-  FontSettingArgs a;
-  a.face = conv::Text(face);
-  a.size = conv::Int(size, -1);
-  a.color = conv::Color(color, -1);
-  a.opacity = conv::Int(opacity, -1);
-  a.bold = conv::Lookup(bold, conv::kTriState, -1);
-  a.italic = conv::Lookup(italic, conv::kTriState, -1);
-  a.underline = conv::Lookup(underline, conv::kTriState, -1);
-  a.strikeout = conv::Lookup(strikeout, conv::kTriState, -1);
-  a.antiAliasing = conv::Lookup(antiAliasing, conv::kTriState, -1);
-  a.alignment = conv::Lookup(alignment, conv::kAlignment, 0);
-  a.rotation = conv::Int(rotation, rotationDefault);
-  return a;
+// The font settings of SetFont and LoadFont, converted by their rows (the
+// rotation's default differs: -1 keeps the setting, LoadFont's 0 resets it).
+template <typename A>
+FontSettingArgs FontSettings(const A& a) {
+  FontSettingArgs f;
+  f.face = a.strFontFace;
+  f.size = a.nFontSize;
+  f.color = a.nFontColor;
+  f.opacity = a.nFontOpacity;
+  f.bold = a.bFontBold;
+  f.italic = a.bFontItalic;
+  f.underline = a.bFontUnderline;
+  f.strikeout = a.bFontStrikeout;
+  f.antiAliasing = a.bFontAntiAliasing;
+  f.alignment = a.nFontAlignment;
+  f.rotation = a.nFontRotation;
+  return f;
 }
 
 }  // namespace
 
-HRESULT CPixavonImaging::SetFont(const VARIANT& strFontFace, const VARIANT& nFontSize, const VARIANT& nFontColor,
-                                 const VARIANT& nFontOpacity, const VARIANT& bFontBold, const VARIANT& bFontItalic,
-                                 const VARIANT& bFontUnderline, const VARIANT& bFontStrikeout,
-                                 const VARIANT& bFontAntiAliasing, const VARIANT& nFontAlignment,
-                                 const VARIANT& nFontRotation, VARIANT_BOOL* pReturn) {
-  FontSettingArgs a =
-      FontSettings(strFontFace, nFontSize, nFontColor, nFontOpacity, bFontBold, bFontItalic, bFontUnderline,
-                   bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, -1);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::SetFont(e, a); });
+PX_ADAPTER(SetFont) {
+  FontSettingArgs f = FontSettings(a);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::SetFont(e, f); });
 }
 
-HRESULT CPixavonImaging::LoadFont(BSTR strPath, const VARIANT& strFontFace, const VARIANT& nFontSize,
-                                  const VARIANT& nFontColor, const VARIANT& nFontOpacity, const VARIANT& bFontBold,
-                                  const VARIANT& bFontItalic, const VARIANT& bFontUnderline,
-                                  const VARIANT& bFontStrikeout, const VARIANT& bFontAntiAliasing,
-                                  const VARIANT& nFontAlignment, const VARIANT& nFontRotation, VARIANT_BOOL* pReturn) {
-  // Without nFontRotation the rotation is set to 0.
-  FontSettingArgs a = FontSettings(strFontFace, nFontSize, nFontColor, nFontOpacity, bFontBold, bFontItalic,
-                                   bFontUnderline, bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, 0);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::LoadFont(e, View(strPath), a); });
+PX_ADAPTER(LoadFont) {
+  FontSettingArgs f = FontSettings(a);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::LoadFont(e, View(a.strPath), f); });
 }
 
-HRESULT CPixavonImaging::ReleaseFont(VARIANT_BOOL* pReturn) { return DoBool(*this, pReturn, ops::ReleaseFont); }
-HRESULT CPixavonImaging::ResetFont() { return DoVoid(*this, ops::ResetFont); }
+PX_ADAPTER(ReleaseFont) { return DoBool(o, pReturn, ops::ReleaseFont); }
+PX_ADAPTER(ResetFont) { return DoVoid(o, ops::ResetFont); }
 
 HRESULT CPixavonImaging::get_FontAlignment(int* p) {
   return GetValue(*this, p, [](CImagingEngine& e) { return e.m_nFontAlignment; });
 }
 HRESULT CPixavonImaging::put_FontAlignment(const VARIANT& v) {
-  int32_t value = conv::Lookup(v, conv::kAlignment, 0);
+  int32_t value = put_conv::FontAlignment::Get(v);
   return DoVoid(*this, [&](CImagingEngine& e) { e.m_nFontAlignment = value; });
 }
 
@@ -79,7 +67,7 @@ HRESULT CPixavonImaging::get_FontColor(VARIANT* p) {
   return GetUI4(*this, p, [](CImagingEngine& e) { return e.m_nFontColor; });
 }
 HRESULT CPixavonImaging::put_FontColor(const VARIANT& v) {
-  int32_t color = conv::Color(v, 0);
+  int32_t color = put_conv::FontColor::Get(v);
   return DoVoid(*this, [&](CImagingEngine& e) { ops::SetFontColor(e, color); });
 }
 HRESULT CPixavonImaging::get_FontFace(BSTR* p) { return GetText(*this, p, ops::FontFace); }
@@ -104,13 +92,5 @@ HRESULT CPixavonImaging::get_FontSize(unsigned int* p) {
 HRESULT CPixavonImaging::put_FontSize(unsigned int v) {
   return DoVoid(*this, [&](CImagingEngine& e) { ops::SetFontSize(e, v); });
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(SetFont),         PX_BIND(LoadFont),           PX_BIND(ReleaseFont),
-    PX_BIND(ResetFont),       PX_BIND_PROP(FontAlignment), PX_BIND_PROP(FontAntiAliasing),
-    PX_BIND_PROP(FontBold),   PX_BIND_PROP(FontColor),     PX_BIND_PROP(FontFace),
-    PX_BIND_PROP(FontItalic), PX_BIND_PROP(FontOpacity),   PX_BIND_PROP(FontRotation),
-    PX_BIND_PROP(FontSize),   PX_BIND_PROP(FontStrikeout), PX_BIND_PROP(FontUnderline),
-};
 
 }  // namespace pixavon

@@ -2,14 +2,12 @@
 // types, writability, translations between formats, names, MIME types and
 // extensions, format detection of files, GUID texts and the file-name helpers.
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "engine/formats.h"
 
 namespace pixavon {
 
-namespace {
-int FormatArg(const VARIANT& v) { return conv::Lookup(v, conv::kFormat, 0); }
-}  // namespace
+namespace {}  // namespace
 
 // --- The working image's formats ---
 
@@ -21,72 +19,66 @@ HRESULT CPixavonImaging::get_IsSupportedOriginal(VARIANT_BOOL* p) {
   return GetBool(*this, p, ops::IsSupportedOriginal);
 }
 
-HRESULT CPixavonImaging::SetFormat(const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  int format = FormatArg(nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::SetFormat(e, format); });
+PX_ADAPTER(SetFormat) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::SetFormat(e, a.nFormat); });
 }
 
-HRESULT CPixavonImaging::SetFormatDefault(const VARIANT& nFormat, VARIANT_BOOL* pReturn) {
-  int format = FormatArg(nFormat);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::SetFormatDefault(e, format); });
+PX_ADAPTER(SetFormatDefault) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::SetFormatDefault(e, a.nFormat); });
 }
 
 // --- Translations ---
 
-HRESULT CPixavonImaging::GetFormatFromString(BSTR strFormat, int* pReturn) {
-  return DoValue(*this, pReturn, [&](CImagingEngine&) { return ops::GetFormatFromString(View(strFormat)); });
+PX_ADAPTER(GetFormatFromString) {
+  return DoValue(o, pReturn, [&](CImagingEngine&) { return ops::GetFormatFromString(View(a.strFormat)); });
 }
 
-HRESULT CPixavonImaging::GetFileExtensionFromFormat(const VARIANT& nFormat, BSTR* pReturn) {
-  int format = FormatArg(nFormat);
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileExtensionFromFormat(e, format); });
+PX_ADAPTER(GetFileExtensionFromFormat) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFileExtensionFromFormat(e, a.nFormat); });
 }
 
-HRESULT CPixavonImaging::GetMIMEFromFormat(const VARIANT& nFormat, BSTR* pReturn) {
-  int format = FormatArg(nFormat);
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetMIMEFromFormat(e, format); });
+PX_ADAPTER(GetMIMEFromFormat) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetMIMEFromFormat(e, a.nFormat); });
 }
 
 // --- Detection by path ---
 
-HRESULT CPixavonImaging::GetFormatFromFile(BSTR strFile, int* pReturn) {
-  return DoValue(*this, pReturn, [&](CImagingEngine&) { return ops::GetFormatFromFile(View(strFile)); });
+PX_ADAPTER(GetFormatFromFile) {
+  return DoValue(o, pReturn, [&](CImagingEngine&) { return ops::GetFormatFromFile(View(a.strFile)); });
 }
 
-HRESULT CPixavonImaging::GetFormatAsStringFromFile(BSTR strFile, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFormatAsStringFromFile(e, View(strFile)); });
+PX_ADAPTER(GetFormatAsStringFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFormatAsStringFromFile(e, View(a.strFile)); });
 }
 
 // bWebFilter is part of the interface but does not change the answer.
-HRESULT CPixavonImaging::GetMIMEFromFile(BSTR strFile, const VARIANT& bWebFilter, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetMIMEFromFile(e, View(strFile)); });
+PX_ADAPTER(GetMIMEFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetMIMEFromFile(e, View(a.strFile)); });
 }
 
 // --- GUIDs ---
 
-HRESULT CPixavonImaging::GetGUID(const VARIANT& bSeparators, BSTR* pReturn) {
-  bool separators = conv::Flag(bSeparators, false);
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetGUID(e, separators); });
+PX_ADAPTER(GetGUID) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetGUID(e, a.bSeparators); });
 }
 
-HRESULT CPixavonImaging::GetFileFromFormat(const VARIANT& nFormat, BSTR* pReturn) {
-  int format = FormatArg(nFormat);
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileFromFormat(e, format); });
+PX_ADAPTER(GetFileFromFormat) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFileFromFormat(e, a.nFormat); });
 }
 
 // --- Path parts of a given path ---
 
-HRESULT CPixavonImaging::GetFileFolderFromFile(BSTR strFile, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileFolderFromFile(e, View(strFile)); });
+PX_ADAPTER(GetFileFolderFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFileFolderFromFile(e, View(a.strFile)); });
 }
-HRESULT CPixavonImaging::GetFileNameFromFile(BSTR strFile, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileNameFromFile(e, View(strFile)); });
+PX_ADAPTER(GetFileNameFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFileNameFromFile(e, View(a.strFile)); });
 }
-HRESULT CPixavonImaging::GetFileExtensionFromFile(BSTR strFile, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileExtensionFromFile(e, View(strFile)); });
+PX_ADAPTER(GetFileExtensionFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFileExtensionFromFile(e, View(a.strFile)); });
 }
-HRESULT CPixavonImaging::GetFileWithoutFolderFromFile(BSTR strFile, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetFileWithoutFolderFromFile(e, View(strFile)); });
+PX_ADAPTER(GetFileWithoutFolderFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetFileWithoutFolderFromFile(e, View(a.strFile)); });
 }
 
 // --- Path parts of the loaded file ---
@@ -100,34 +92,5 @@ HRESULT CPixavonImaging::get_FilePathForWeb(BSTR* p) { return GetText(*this, p, 
 HRESULT CPixavonImaging::get_FileWithoutFolderForWeb(BSTR* p) {
   return GetText(*this, p, ops::FileWithoutFolderForWeb);
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND_GET(FormatAsString),
-    PX_BIND_GET(FormatOriginalAsString),
-    PX_BIND_GET(MIME),
-    PX_BIND_GET(IsSupported),
-    PX_BIND_GET(IsSupportedOriginal),
-    PX_BIND(SetFormat),
-    PX_BIND(SetFormatDefault),
-    PX_BIND(GetFormatFromString),
-    PX_BIND(GetFileExtensionFromFormat),
-    PX_BIND(GetMIMEFromFormat),
-    PX_BIND(GetFormatFromFile),
-    PX_BIND(GetFormatAsStringFromFile),
-    PX_BIND(GetMIMEFromFile),
-    PX_BIND(GetGUID),
-    PX_BIND(GetFileFromFormat),
-    PX_BIND(GetFileFolderFromFile),
-    PX_BIND(GetFileNameFromFile),
-    PX_BIND(GetFileExtensionFromFile),
-    PX_BIND(GetFileWithoutFolderFromFile),
-    PX_BIND_GET(FilePath),
-    PX_BIND_GET(FileFolder),
-    PX_BIND_GET(FileName),
-    PX_BIND_GET(FileExtension),
-    PX_BIND_GET(FileWithoutFolder),
-    PX_BIND_GET(FilePathForWeb),
-    PX_BIND_GET(FileWithoutFolderForWeb),
-};
 
 }  // namespace pixavon

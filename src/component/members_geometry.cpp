@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "geometry/clear_opacity.h"
 #include "geometry/insert.h"
 #include "geometry/rotate.h"
@@ -17,8 +17,6 @@ namespace pixavon {
 namespace {
 
 // Colour and opacity arguments whose default (-1) means the engine's setting.
-int32_t ColorArg(const VARIANT& v) { return conv::Color(v, -1); }
-int32_t OpacityArg(const VARIANT& v) { return conv::Int(v, -1); }
 
 // Degrees are carried in single precision; a value that is not a number counts as 0.
 float DegreesArg(const VARIANT& v) { return float(conv::ReadNumber(v).value_or(0.0)); }
@@ -49,179 +47,126 @@ InsertArgs ToInsertArgs(int nLeft, int nTop, const VARIANT& nOpacity, const VARI
 
 // --- Transforms ---
 
-HRESULT CPixavonImaging::Resize(unsigned int nWidth, unsigned int nHeight, const VARIANT& nResize,
-                                const VARIANT& nResample, VARIANT_BOOL* pReturn) {
-  int32_t mode = conv::Lookup(nResize, conv::kResize, 0);
-  int32_t resample = conv::Lookup(nResample, conv::kInterpolation, 0);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Resize(e, nWidth, nHeight, mode, resample); });
+PX_ADAPTER(Resize) {
+  return DoBool(o, pReturn,
+                [&](CImagingEngine& e) { return ops::Resize(e, a.nWidth, a.nHeight, a.nResize, a.nResample); });
 }
 
-HRESULT CPixavonImaging::Crop(unsigned int nLeft, unsigned int nTop, const VARIANT& nWidth, const VARIANT& nHeight,
-                              VARIANT_BOOL* pReturn) {
-  uint32_t width = conv::UInt(nWidth, 0), height = conv::UInt(nHeight, 0);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Crop(e, nLeft, nTop, width, height); });
+PX_ADAPTER(Crop) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::Crop(e, a.nLeft, a.nTop, a.nWidth, a.nHeight); });
 }
 
-HRESULT CPixavonImaging::Expand(unsigned int nWidth, unsigned int nHeight, const VARIANT& nAnchor,
-                                const VARIANT& nBackgroundColor, const VARIANT& nBackgroundOpacity,
-                                VARIANT_BOOL* pReturn) {
-  int32_t anchor = conv::Lookup(nAnchor, conv::kAnchor, 0);
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::Expand(e, nWidth, nHeight, anchor, color, opacity); });
+PX_ADAPTER(Expand) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::Expand(e, a.nWidth, a.nHeight, a.nAnchor, a.nBackgroundColor, a.nBackgroundOpacity);
+  });
 }
 
-HRESULT CPixavonImaging::Shrink(unsigned int nWidth, unsigned int nHeight, const VARIANT& nAnchor,
-                                VARIANT_BOOL* pReturn) {
-  int32_t anchor = conv::Lookup(nAnchor, conv::kAnchor, 0);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Shrink(e, nWidth, nHeight, anchor); });
+PX_ADAPTER(Shrink) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::Shrink(e, a.nWidth, a.nHeight, a.nAnchor); });
 }
 
-HRESULT CPixavonImaging::FlipHorizontal(const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                                        const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
-  Region region = conv::ToRegion(nLeft, nTop, nWidth, nHeight);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FlipHorizontal(e, region); });
+PX_ADAPTER(FlipHorizontal) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FlipHorizontal(e, RegionOf(a)); });
 }
 
-HRESULT CPixavonImaging::FlipVertical(const VARIANT& nLeft, const VARIANT& nTop, const VARIANT& nWidth,
-                                      const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
-  Region region = conv::ToRegion(nLeft, nTop, nWidth, nHeight);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::FlipVertical(e, region); });
+PX_ADAPTER(FlipVertical) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::FlipVertical(e, RegionOf(a)); });
 }
 
-HRESULT CPixavonImaging::RotateLeft(VARIANT_BOOL* pReturn) {
-  return DoBool(*this, pReturn, [](CImagingEngine& e) { return ops::RotateLeft(e); });
+PX_ADAPTER(RotateLeft) {
+  return DoBool(o, pReturn, [](CImagingEngine& e) { return ops::RotateLeft(e); });
 }
 
-HRESULT CPixavonImaging::RotateRight(VARIANT_BOOL* pReturn) {
-  return DoBool(*this, pReturn, [](CImagingEngine& e) { return ops::RotateRight(e); });
+PX_ADAPTER(RotateRight) {
+  return DoBool(o, pReturn, [](CImagingEngine& e) { return ops::RotateRight(e); });
 }
 
 // --- Rotation, shear and skew ---
 
-HRESULT CPixavonImaging::Rotate(const VARIANT& nDegrees, const VARIANT& nRotation, const VARIANT& nBackgroundColor,
-                                const VARIANT& nBackgroundOpacity, VARIANT_BOOL* pReturn) {
-  float degrees = DegreesArg(nDegrees);
-  int32_t mode = conv::Lookup(nRotation, conv::kRotation, 2);
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Rotate(e, degrees, mode, color, opacity); });
-}
-
-HRESULT CPixavonImaging::Straighten(const VARIANT& nDegrees, const VARIANT& nBackgroundColor,
-                                    const VARIANT& nBackgroundOpacity, VARIANT_BOOL* pReturn) {
-  float degrees = DegreesArg(nDegrees);
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Straighten(e, degrees, color, opacity); });
-}
-
-HRESULT CPixavonImaging::Shear(int nShearX, int nShearY, const VARIANT& bHighQuality, const VARIANT& nBackgroundColor,
-                               const VARIANT& nBackgroundOpacity, const VARIANT& nLeft, const VARIANT& nTop,
-                               const VARIANT& nWidth, const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
-  bool highQuality = conv::Flag(bHighQuality, true);
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  Region region = conv::ToRegion(nLeft, nTop, nWidth, nHeight);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
-    return ops::Shear(e, nShearX, nShearY, highQuality, color, opacity, region);
+PX_ADAPTER(Rotate) {
+  float degrees = DegreesArg(a.nDegrees);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::Rotate(e, degrees, a.nRotation, a.nBackgroundColor, a.nBackgroundOpacity);
   });
 }
 
-HRESULT CPixavonImaging::Skew(unsigned int nLeftTopX, unsigned int nLeftTopY, const VARIANT& nLeftBottomX,
-                              const VARIANT& nLeftBottomY, const VARIANT& nRightTopX, const VARIANT& nRightTopY,
-                              const VARIANT& nRightBottomX, const VARIANT& nRightBottomY,
-                              const VARIANT& nBackgroundColor, const VARIANT& nBackgroundOpacity,
-                              VARIANT_BOOL* pReturn) {
+PX_ADAPTER(Straighten) {
+  float degrees = DegreesArg(a.nDegrees);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::Straighten(e, degrees, a.nBackgroundColor, a.nBackgroundOpacity);
+  });
+}
+
+PX_ADAPTER(Shear) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::Shear(e, a.nShearX, a.nShearY, a.bHighQuality, a.nBackgroundColor, a.nBackgroundOpacity, RegionOf(a));
+  });
+}
+
+PX_ADAPTER(Skew) {
   SkewCorners c;
-  c.leftTopX = CornerArg(nLeftTopX);
-  c.leftTopY = CornerArg(nLeftTopY);
-  c.leftBottomX = CornerArg(conv::UInt(nLeftBottomX, 0));
-  c.leftBottomY = CornerArg(conv::UInt(nLeftBottomY, 0));
-  c.rightTopX = CornerArg(conv::UInt(nRightTopX, 0));
-  c.rightTopY = CornerArg(conv::UInt(nRightTopY, 0));
-  c.rightBottomX = CornerArg(conv::UInt(nRightBottomX, 0));
-  c.rightBottomY = CornerArg(conv::UInt(nRightBottomY, 0));
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Skew(e, c, color, opacity); });
+  c.leftTopX = CornerArg(a.nLeftTopX);
+  c.leftTopY = CornerArg(a.nLeftTopY);
+  c.leftBottomX = CornerArg(a.nLeftBottomX);
+  c.leftBottomY = CornerArg(a.nLeftBottomY);
+  c.rightTopX = CornerArg(a.nRightTopX);
+  c.rightTopY = CornerArg(a.nRightTopY);
+  c.rightBottomX = CornerArg(a.nRightBottomX);
+  c.rightBottomY = CornerArg(a.nRightBottomY);
+  return DoBool(o, pReturn,
+                [&](CImagingEngine& e) { return ops::Skew(e, c, a.nBackgroundColor, a.nBackgroundOpacity); });
 }
 
 // --- Clear and opacity ---
 
-HRESULT CPixavonImaging::Clear(const VARIANT& nBackgroundColor, const VARIANT& nBackgroundOpacity, const VARIANT& nLeft,
-                               const VARIANT& nTop, const VARIANT& nWidth, const VARIANT& nHeight,
-                               VARIANT_BOOL* pReturn) {
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  Region rect = conv::ToRegion(nLeft, nTop, nWidth, nHeight);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Clear(e, color, opacity, rect); });
+PX_ADAPTER(Clear) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::Clear(e, a.nBackgroundColor, a.nBackgroundOpacity, RegionOf(a));
+  });
 }
 
-HRESULT CPixavonImaging::Opacity(unsigned int nOpacity, const VARIANT& nBackgroundColor,
-                                 const VARIANT& nBackgroundOpacity, const VARIANT& nLeft, const VARIANT& nTop,
-                                 const VARIANT& nWidth, const VARIANT& nHeight, VARIANT_BOOL* pReturn) {
-  int32_t color = ColorArg(nBackgroundColor), opacity = OpacityArg(nBackgroundOpacity);
-  Region region = conv::ToRegion(nLeft, nTop, nWidth, nHeight);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::Opacity(e, nOpacity, color, opacity, region); });
+PX_ADAPTER(Opacity) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::Opacity(e, a.nOpacity, a.nBackgroundColor, a.nBackgroundOpacity, RegionOf(a));
+  });
 }
 
 // --- Insert ---
 
-#define PX_INSERT_ARGS                                                                                      \
-  int nLeft, int nTop, const VARIANT &nOpacity, const VARIANT &nCropLeft, const VARIANT &nCropTop,          \
-      const VARIANT &nCropWidth, const VARIANT &nCropHeight, const VARIANT &nWidth, const VARIANT &nHeight, \
-      const VARIANT &nResize, const VARIANT &nResample, VARIANT_BOOL *pReturn
-#define PX_INSERT_CONVERT \
-  ToInsertArgs(nLeft, nTop, nOpacity, nCropLeft, nCropTop, nCropWidth, nCropHeight, nWidth, nHeight, nResize, nResample)
+#define PX_INSERT_CONVERT                                                                                              \
+  ToInsertArgs(a.nLeft, a.nTop, a.nOpacity, a.nCropLeft, a.nCropTop, a.nCropWidth, a.nCropHeight, a.nWidth, a.nHeight, \
+               a.nResize, a.nResample)
 
-HRESULT CPixavonImaging::InsertFromFile(BSTR strFile, PX_INSERT_ARGS) {
-  InsertArgs a = PX_INSERT_CONVERT;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::InsertFromFile(e, View(strFile), a); });
+PX_ADAPTER(InsertFromFile) {
+  InsertArgs insert = PX_INSERT_CONVERT;
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::InsertFromFile(e, View(a.strFile), insert); });
 }
 
-HRESULT CPixavonImaging::InsertFromStream(const VARIANT& pStream, PX_INSERT_ARGS) {
-  return DoStreamArg(*this, pStream, pReturn, [&](CImagingEngine& e, const StreamArg& s) {
-    InsertArgs a = PX_INSERT_CONVERT;
-    return ops::InsertFromStream(e, s.data, s.size, a);
+PX_ADAPTER(InsertFromStream) {
+  return DoStreamArg(o, a.pStream, pReturn, [&](CImagingEngine& e, const StreamArg& s) {
+    InsertArgs insert = PX_INSERT_CONVERT;
+    return ops::InsertFromStream(e, s.data, s.size, insert);
   });
 }
 
-HRESULT CPixavonImaging::InsertFromBase64(BSTR strBase64, PX_INSERT_ARGS) {
-  InsertArgs a = PX_INSERT_CONVERT;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::InsertFromBase64(e, View(strBase64), a); });
+PX_ADAPTER(InsertFromBase64) {
+  InsertArgs insert = PX_INSERT_CONVERT;
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::InsertFromBase64(e, View(a.strBase64), insert); });
 }
 
-HRESULT CPixavonImaging::InsertFromSerializedStream(const VARIANT& pStream, PX_INSERT_ARGS) {
-  return DoStreamArg(*this, pStream, pReturn, [&](CImagingEngine& e, const StreamArg& s) {
-    InsertArgs a = PX_INSERT_CONVERT;
-    return ops::InsertFromSerializedStream(e, s.data, s.size, a);
+PX_ADAPTER(InsertFromSerializedStream) {
+  return DoStreamArg(o, a.pStream, pReturn, [&](CImagingEngine& e, const StreamArg& s) {
+    InsertArgs insert = PX_INSERT_CONVERT;
+    return ops::InsertFromSerializedStream(e, s.data, s.size, insert);
   });
 }
 
-HRESULT CPixavonImaging::InsertFromURL(BSTR strURL, PX_INSERT_ARGS) {
-  InsertArgs a = PX_INSERT_CONVERT;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::InsertFromURL(e, View(strURL), a); });
+PX_ADAPTER(InsertFromURL) {
+  InsertArgs insert = PX_INSERT_CONVERT;
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::InsertFromURL(e, View(a.strURL), insert); });
 }
 
-#undef PX_INSERT_ARGS
 #undef PX_INSERT_CONVERT
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(Resize),
-    PX_BIND(Crop),
-    PX_BIND(Expand),
-    PX_BIND(Shrink),
-    PX_BIND(FlipHorizontal),
-    PX_BIND(FlipVertical),
-    PX_BIND(RotateLeft),
-    PX_BIND(RotateRight),
-    PX_BIND(Rotate),
-    PX_BIND(Straighten),
-    PX_BIND(Shear),
-    PX_BIND(Skew),
-    PX_BIND(Clear),
-    PX_BIND(Opacity),
-    PX_BIND(InsertFromFile),
-    PX_BIND(InsertFromStream),
-    PX_BIND(InsertFromBase64),
-    PX_BIND(InsertFromSerializedStream),
-    PX_BIND(InsertFromURL),
-};
 
 }  // namespace pixavon

@@ -2,7 +2,7 @@
 // the bar chart of the counts.
 #include "adjust/histogram.h"
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 
 namespace pixavon {
 
@@ -24,131 +24,100 @@ HistogramChart ChartArgs(const VARIANT& nWidth, const VARIANT& nHeight, const VA
 
 }  // namespace
 
-#define PX_CHART_PARAMS                                                                                       \
-  const VARIANT &nWidth, const VARIANT &nHeight, const VARIANT &nBackgroundColor, const VARIANT &nGraphColor, \
-      const VARIANT &nBackgroundOpacity, const VARIANT &nGraphOpacity, const VARIANT &nChannel
-#define PX_CHART ChartArgs(nWidth, nHeight, nBackgroundColor, nGraphColor, nBackgroundOpacity, nGraphOpacity, nChannel)
+#define PX_CHART \
+  ChartArgs(a.nWidth, a.nHeight, a.nBackgroundColor, a.nGraphColor, a.nBackgroundOpacity, a.nGraphOpacity, a.nChannel)
 
 // --- Statistics ---
 
-HRESULT CPixavonImaging::GetHistogramAverage(const VARIANT& nRangeFrom, const VARIANT& nRangeTo,
-                                             const VARIANT& nChannel, VARIANT* pReturn) {
-  uint32_t from = conv::UInt(nRangeFrom, 0), to = conv::UInt(nRangeTo, 255);
-  unsigned channel = unsigned(conv::Lookup(nChannel, conv::kChannel, 7));
-  return DoR4(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramAverage(e, from, to, channel); });
+PX_ADAPTER(GetHistogramAverage) {
+  unsigned channel = unsigned(a.nChannel);
+  return DoR4(o, pReturn,
+              [&](CImagingEngine& e) { return ops::GetHistogramAverage(e, a.nRangeFrom, a.nRangeTo, channel); });
 }
 
-HRESULT CPixavonImaging::GetHistogramCount(const VARIANT& nRangeFrom, const VARIANT& nRangeTo, const VARIANT& nChannel,
-                                           unsigned int* pReturn) {
-  uint32_t from = conv::UInt(nRangeFrom, 0), to = conv::UInt(nRangeTo, 255);
-  unsigned channel = unsigned(conv::Lookup(nChannel, conv::kChannel, 7));
-  return DoValue(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramCount(e, from, to, channel); });
+PX_ADAPTER(GetHistogramCount) {
+  unsigned channel = unsigned(a.nChannel);
+  return DoValue(o, pReturn,
+                 [&](CImagingEngine& e) { return ops::GetHistogramCount(e, a.nRangeFrom, a.nRangeTo, channel); });
 }
 
-HRESULT CPixavonImaging::GetHistogramMean(const VARIANT& nRangeFrom, const VARIANT& nRangeTo, VARIANT* pReturn) {
-  uint32_t from = conv::UInt(nRangeFrom, 0), to = conv::UInt(nRangeTo, 255);
-  return DoR4(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramMean(e, from, to); });
+PX_ADAPTER(GetHistogramMean) {
+  return DoR4(o, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramMean(e, a.nRangeFrom, a.nRangeTo); });
 }
 
-HRESULT CPixavonImaging::GetHistogramPercentile(const VARIANT& nRangeFrom, const VARIANT& nRangeTo,
-                                                const VARIANT& nChannel, VARIANT* pReturn) {
-  uint32_t from = conv::UInt(nRangeFrom, 0), to = conv::UInt(nRangeTo, 255);
-  unsigned channel = unsigned(conv::Lookup(nChannel, conv::kChannel, 7));
-  return DoR4(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramPercentile(e, from, to, channel); });
+PX_ADAPTER(GetHistogramPercentile) {
+  unsigned channel = unsigned(a.nChannel);
+  return DoR4(o, pReturn,
+              [&](CImagingEngine& e) { return ops::GetHistogramPercentile(e, a.nRangeFrom, a.nRangeTo, channel); });
 }
 
-HRESULT CPixavonImaging::GetHistogramPixels(const VARIANT& nRangeFrom, const VARIANT& nRangeTo, unsigned int* pReturn) {
-  return DoValue(*this, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramPixels(e); });
+PX_ADAPTER(GetHistogramPixels) {
+  return DoValue(o, pReturn, [&](CImagingEngine& e) { return ops::GetHistogramPixels(e); });
 }
 
 // --- Charts ---
 
-HRESULT CPixavonImaging::SaveHistogramToImage(PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
+PX_ADAPTER(SaveHistogramToImage) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::SaveHistogramToImage(e, chart); });
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::SaveHistogramToImage(e, chart); });
 }
 
-HRESULT CPixavonImaging::InsertHistogram(int nLeft, int nTop, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
+PX_ADAPTER(InsertHistogram) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::InsertHistogram(e, nLeft, nTop, chart); });
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::InsertHistogram(e, a.nLeft, a.nTop, chart); });
 }
 
-HRESULT CPixavonImaging::SaveHistogramToFile(BSTR strFile, PX_CHART_PARAMS, const VARIANT& nFormat, const VARIANT& nBPP,
-                                             VARIANT_BOOL* pReturn) {
+PX_ADAPTER(SaveHistogramToFile) {
   HistogramChart chart = PX_CHART;
-  int32_t format = conv::Lookup(nFormat, conv::kFormat, 0);
-  int32_t bpp = conv::Int(nBPP, 0);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::SaveHistogramToFile(e, View(strFile), chart, format, bpp); });
-}
-
-HRESULT CPixavonImaging::SaveHistogramToStream(PX_CHART_PARAMS, const VARIANT& nFormat, const VARIANT& nBPP,
-                                               VARIANT* pReturn) {
-  HistogramChart chart = PX_CHART;
-  int32_t format = conv::Lookup(nFormat, conv::kFormat, 3);
-  int32_t bpp = conv::Int(nBPP, 0);
-  return DoStream(*this, pReturn, [&](CImagingEngine& e, std::vector<uint8_t>& bytes) {
-    return ops::SaveHistogramToStream(e, chart, format, bpp, bytes);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::SaveHistogramToFile(e, View(a.strFile), chart, a.nFormat, a.nBPP);
   });
 }
 
-HRESULT CPixavonImaging::SaveHistogramToSerializedStream(PX_CHART_PARAMS, VARIANT* pReturn) {
+PX_ADAPTER(SaveHistogramToStream) {
   HistogramChart chart = PX_CHART;
-  return DoStream(*this, pReturn, [&](CImagingEngine& e, std::vector<uint8_t>& bytes) {
+  return DoStream(o, pReturn, [&](CImagingEngine& e, std::vector<uint8_t>& bytes) {
+    return ops::SaveHistogramToStream(e, chart, a.nFormat, a.nBPP, bytes);
+  });
+}
+
+PX_ADAPTER(SaveHistogramToSerializedStream) {
+  HistogramChart chart = PX_CHART;
+  return DoStream(o, pReturn, [&](CImagingEngine& e, std::vector<uint8_t>& bytes) {
     return ops::SaveHistogramToSerializedStream(e, chart, bytes);
   });
 }
 
-HRESULT CPixavonImaging::LoadHistogramFromFile(BSTR strFile, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
+PX_ADAPTER(LoadHistogramFromFile) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::LoadHistogramFromFile(e, View(strFile), chart); });
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::LoadHistogramFromFile(e, View(a.strFile), chart); });
 }
 
-HRESULT CPixavonImaging::LoadHistogramFromStream(const VARIANT& pStream, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
-  return DoStreamArg(*this, pStream, pReturn, [&](CImagingEngine& e, const StreamArg& bytes) {
+PX_ADAPTER(LoadHistogramFromStream) {
+  return DoStreamArg(o, a.pStream, pReturn, [&](CImagingEngine& e, const StreamArg& bytes) {
     HistogramChart chart = PX_CHART;
     return ops::LoadHistogramFromStream(e, bytes.data, bytes.size, chart);
   });
 }
 
-HRESULT CPixavonImaging::LoadHistogramFromSerializedStream(const VARIANT& pStream, PX_CHART_PARAMS,
-                                                           VARIANT_BOOL* pReturn) {
-  return DoStreamArg(*this, pStream, pReturn, [&](CImagingEngine& e, const StreamArg& bytes) {
+PX_ADAPTER(LoadHistogramFromSerializedStream) {
+  return DoStreamArg(o, a.pStream, pReturn, [&](CImagingEngine& e, const StreamArg& bytes) {
     HistogramChart chart = PX_CHART;
     return ops::LoadHistogramFromSerializedStream(e, bytes.data, bytes.size, chart);
   });
 }
 
-HRESULT CPixavonImaging::LoadHistogramFromBase64(BSTR strBase64, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
+PX_ADAPTER(LoadHistogramFromBase64) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::LoadHistogramFromBase64(e, View(strBase64), chart); });
+  return DoBool(o, pReturn,
+                [&](CImagingEngine& e) { return ops::LoadHistogramFromBase64(e, View(a.strBase64), chart); });
 }
 
-HRESULT CPixavonImaging::LoadHistogramFromURL(BSTR strURL, PX_CHART_PARAMS, VARIANT_BOOL* pReturn) {
+PX_ADAPTER(LoadHistogramFromURL) {
   HistogramChart chart = PX_CHART;
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::LoadHistogramFromURL(e, View(strURL), chart); });
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::LoadHistogramFromURL(e, View(a.strURL), chart); });
 }
 
-#undef PX_CHART_PARAMS
 #undef PX_CHART
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(GetHistogramAverage),
-    PX_BIND(GetHistogramCount),
-    PX_BIND(GetHistogramMean),
-    PX_BIND(GetHistogramPercentile),
-    PX_BIND(GetHistogramPixels),
-    PX_BIND(SaveHistogramToImage),
-    PX_BIND(InsertHistogram),
-    PX_BIND(SaveHistogramToFile),
-    PX_BIND(SaveHistogramToStream),
-    PX_BIND(SaveHistogramToSerializedStream),
-    PX_BIND(LoadHistogramFromFile),
-    PX_BIND(LoadHistogramFromStream),
-    PX_BIND(LoadHistogramFromSerializedStream),
-    PX_BIND(LoadHistogramFromBase64),
-    PX_BIND(LoadHistogramFromURL),
-};
 
 }  // namespace pixavon

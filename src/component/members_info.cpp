@@ -3,26 +3,20 @@
 // Get*FromFile questions, and the EXIF texts of the working image, the record
 // and files. bWebFilter arguments are inline flags with the default false.
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "io/exif.h"
 #include "io/image_info.h"
 
 namespace pixavon {
 
-namespace {
-bool WebFilterArg(const VARIANT& v) { return conv::Flag(v, false); }
-}  // namespace
-
 // --- The record ---
 
-HRESULT CPixavonImaging::GetInfoFromFile(BSTR strFile, const VARIANT& bWebFilter, VARIANT_BOOL* pReturn) {
-  bool web = WebFilterArg(bWebFilter);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::GetInfoFromFile(e, View(strFile), web); });
+PX_ADAPTER(GetInfoFromFile) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::GetInfoFromFile(e, View(a.strFile), a.bWebFilter); });
 }
 
-HRESULT CPixavonImaging::GetInfoFromURL(BSTR strURL, const VARIANT& bWebFilter, VARIANT_BOOL* pReturn) {
-  bool web = WebFilterArg(bWebFilter);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::GetInfoFromURL(e, View(strURL), web); });
+PX_ADAPTER(GetInfoFromURL) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) { return ops::GetInfoFromURL(e, View(a.strURL), a.bWebFilter); });
 }
 
 HRESULT CPixavonImaging::get_FormatFromInfo(int* p) { return GetValue(*this, p, ops::FormatFromInfo); }
@@ -53,40 +47,39 @@ HRESULT CPixavonImaging::get_FileWithoutFolderFromInfo(BSTR* p) {
 
 // --- One-shot questions about a file ---
 
-#define PX_FROM_FILE(Name, Out, Do)                                                            \
-  HRESULT CPixavonImaging::Name(BSTR strFile, const VARIANT& bWebFilter, Out pReturn) {        \
-    bool web = WebFilterArg(bWebFilter);                                                       \
-    return Do(*this, pReturn, [&](CImagingEngine&) { return ops::Name(View(strFile), web); }); \
+#define PX_FROM_FILE(Name, Do)                                                                        \
+  PX_ADAPTER(Name) {                                                                                  \
+    return Do(o, pReturn, [&](CImagingEngine&) { return ops::Name(View(a.strFile), a.bWebFilter); }); \
   }
-PX_FROM_FILE(GetWidthFromFile, unsigned int*, DoValue)
-PX_FROM_FILE(GetHeightFromFile, unsigned int*, DoValue)
-PX_FROM_FILE(GetBitsPerPixelFromFile, unsigned int*, DoValue)
-PX_FROM_FILE(GetFramesFromFile, unsigned int*, DoValue)
-PX_FROM_FILE(GetMegaPixelsFromFile, VARIANT*, DoR4)
-PX_FROM_FILE(GetIsCMYKFromFile, VARIANT_BOOL*, DoBool)
-PX_FROM_FILE(GetIsAnimatedFromFile, VARIANT_BOOL*, DoBool)
-PX_FROM_FILE(GetHasMultipleFramesFromFile, VARIANT_BOOL*, DoBool)
+PX_FROM_FILE(GetWidthFromFile, DoValue)
+PX_FROM_FILE(GetHeightFromFile, DoValue)
+PX_FROM_FILE(GetBitsPerPixelFromFile, DoValue)
+PX_FROM_FILE(GetFramesFromFile, DoValue)
+PX_FROM_FILE(GetMegaPixelsFromFile, DoR4)
+PX_FROM_FILE(GetIsCMYKFromFile, DoBool)
+PX_FROM_FILE(GetIsAnimatedFromFile, DoBool)
+PX_FROM_FILE(GetHasMultipleFramesFromFile, DoBool)
 #undef PX_FROM_FILE
 
-HRESULT CPixavonImaging::GetIsSupportedFromFile(BSTR strFile, const VARIANT& bWebFilter, VARIANT_BOOL* pReturn) {
-  bool web = WebFilterArg(bWebFilter);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) { return ops::GetIsSupportedFromFile(e, View(strFile), web); });
+PX_ADAPTER(GetIsSupportedFromFile) {
+  return DoBool(o, pReturn,
+                [&](CImagingEngine& e) { return ops::GetIsSupportedFromFile(e, View(a.strFile), a.bWebFilter); });
 }
 
 // --- EXIF ---
 
-HRESULT CPixavonImaging::GetExif(BSTR strTag, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetExif(e, View(strTag)); });
+PX_ADAPTER(GetExif) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetExif(e, View(a.strTag)); });
 }
 
-HRESULT CPixavonImaging::GetExifFromInfo(BSTR strTag, BSTR* pReturn) {
-  return DoText(*this, pReturn, [&](CImagingEngine& e) { return ops::GetExifFromInfo(e, View(strTag)); });
+PX_ADAPTER(GetExifFromInfo) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) { return ops::GetExifFromInfo(e, View(a.strTag)); });
 }
 
-HRESULT CPixavonImaging::GetExifFromFile(BSTR strFile, BSTR strTag, const VARIANT& bWebFilter, BSTR* pReturn) {
-  bool web = WebFilterArg(bWebFilter);
-  return DoText(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::GetExifFromFile(e, View(strFile), View(strTag), web); });
+PX_ADAPTER(GetExifFromFile) {
+  return DoText(o, pReturn, [&](CImagingEngine& e) {
+    return ops::GetExifFromFile(e, View(a.strFile), View(a.strTag), a.bWebFilter);
+  });
 }
 
 // The 23 named EXIF members, each in three forms: the working image, the
@@ -99,57 +92,21 @@ HRESULT CPixavonImaging::GetExifFromFile(BSTR strFile, BSTR strTag, const VARIAN
   X(FlashEnergy) X(LightSource) X(ProgramMode) X(Version)
 // clang-format on
 
-#define PX_EXIF_MEMBERS(F)                                                                                            \
-  HRESULT CPixavonImaging::get_Exif##F(BSTR* p) {                                                                     \
-    return GetText(*this, p, [](CImagingEngine& e) { return ops::Exif(e, ExifField::F); });                           \
-  }                                                                                                                   \
-  HRESULT CPixavonImaging::get_Exif##F##FromInfo(BSTR* p) {                                                           \
-    return GetText(*this, p, [](CImagingEngine& e) { return ops::ExifFromInfo(e, ExifField::F); });                   \
-  }                                                                                                                   \
-  HRESULT CPixavonImaging::GetExif##F##FromFile(BSTR strFile, const VARIANT& bWebFilter, BSTR* pReturn) {             \
-    bool web = WebFilterArg(bWebFilter);                                                                              \
-    return DoText(*this, pReturn,                                                                                     \
-                  [&](CImagingEngine& e) { return ops::GetExifFieldFromFile(e, View(strFile), ExifField::F, web); }); \
+#define PX_EXIF_MEMBERS(F)                                                                          \
+  HRESULT CPixavonImaging::get_Exif##F(BSTR* p) {                                                   \
+    return GetText(*this, p, [](CImagingEngine& e) { return ops::Exif(e, ExifField::F); });         \
+  }                                                                                                 \
+  HRESULT CPixavonImaging::get_Exif##F##FromInfo(BSTR* p) {                                         \
+    return GetText(*this, p, [](CImagingEngine& e) { return ops::ExifFromInfo(e, ExifField::F); }); \
+  }                                                                                                 \
+  PX_ADAPTER(GetExif##F##FromFile) {                                                                \
+    return DoText(o, pReturn, [&](CImagingEngine& e) {                                              \
+      return ops::GetExifFieldFromFile(e, View(a.strFile), ExifField::F, a.bWebFilter);             \
+    });                                                                                             \
   }
 PX_EXIF_FIELDS(PX_EXIF_MEMBERS)
 #undef PX_EXIF_MEMBERS
 
-#define PX_EXIF_BINDINGS(F) PX_BIND_GET(Exif##F), PX_BIND_GET(Exif##F##FromInfo), PX_BIND(GetExif##F##FromFile),
-
-static const BindingRegistrar kRegistrar{PX_BIND(GetInfoFromFile),
-                                         PX_BIND(GetInfoFromURL),
-                                         PX_BIND_GET(FormatFromInfo),
-                                         PX_BIND_GET(WidthFromInfo),
-                                         PX_BIND_GET(HeightFromInfo),
-                                         PX_BIND_GET(BitsPerPixelFromInfo),
-                                         PX_BIND_GET(FramesFromInfo),
-                                         PX_BIND_GET(MegaPixelsFromInfo),
-                                         PX_BIND_GET(IsCMYKFromInfo),
-                                         PX_BIND_GET(IsAnimatedFromInfo),
-                                         PX_BIND_GET(HasMultipleFramesFromInfo),
-                                         PX_BIND_GET(IsSupportedFromInfo),
-                                         PX_BIND_GET(FormatAsStringFromInfo),
-                                         PX_BIND_GET(MIMEFromInfo),
-                                         PX_BIND_GET(FilePathFromInfo),
-                                         PX_BIND_GET(FileFolderFromInfo),
-                                         PX_BIND_GET(FileNameFromInfo),
-                                         PX_BIND_GET(FileExtensionFromInfo),
-                                         PX_BIND_GET(FileWithoutFolderFromInfo),
-                                         PX_BIND(GetWidthFromFile),
-                                         PX_BIND(GetHeightFromFile),
-                                         PX_BIND(GetBitsPerPixelFromFile),
-                                         PX_BIND(GetFramesFromFile),
-                                         PX_BIND(GetMegaPixelsFromFile),
-                                         PX_BIND(GetIsCMYKFromFile),
-                                         PX_BIND(GetIsAnimatedFromFile),
-                                         PX_BIND(GetHasMultipleFramesFromFile),
-                                         PX_BIND(GetIsSupportedFromFile),
-                                         PX_BIND(GetExif),
-                                         PX_BIND(GetExifFromInfo),
-                                         PX_BIND(GetExifFromFile),
-                                         PX_EXIF_FIELDS(PX_EXIF_BINDINGS)};
-
-#undef PX_EXIF_BINDINGS
 #undef PX_EXIF_FIELDS
 
 }  // namespace pixavon

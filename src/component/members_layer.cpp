@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "compose/layer_effects.h"
 #include "core/pen.h"
 
@@ -32,47 +32,35 @@ int32_t EffectOpacity(const VARIANT& v) {
 
 }  // namespace
 
-HRESULT CPixavonImaging::EffectOuterGlow(const VARIANT& nSize, const VARIANT& nBlur, const VARIANT& nColor,
-                                         const VARIANT& nOpacity, const VARIANT& bKeepSize, VARIANT_BOOL* pReturn) {
-  const uint32_t size = Amount(nSize, 10), blur = Amount(nBlur, 0);
-  const int32_t color = EffectColor(nColor), opacity = EffectOpacity(nOpacity);
-  const bool keep = conv::Flag(bKeepSize, false);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::EffectOuterGlow(e, size, blur, color, opacity, keep); });
+PX_ADAPTER(EffectOuterGlow) {
+  const uint32_t size = Amount(a.nSize, 10);
+  const uint32_t blur = Amount(a.nBlur, 0);
+  const int32_t color = EffectColor(a.nColor);
+  const int32_t opacity = EffectOpacity(a.nOpacity);
+  return DoBool(o, pReturn,
+                [&](CImagingEngine& e) { return ops::EffectOuterGlow(e, size, blur, color, opacity, a.bKeepSize); });
 }
 
-HRESULT CPixavonImaging::EffectShadow(const VARIANT& nSize, const VARIANT& nBlur, const VARIANT& nColor,
-                                      const VARIANT& nOpacity, const VARIANT& nAngle, const VARIANT& bKeepSize,
-                                      VARIANT_BOOL* pReturn) {
-  const uint32_t size = Amount(nSize, 10), blur = Amount(nBlur, 0);
-  const int32_t color = EffectColor(nColor), opacity = EffectOpacity(nOpacity);
-  const uint32_t angle = conv::UIntBounded(nAngle, 135, std::nullopt, kMaxAngle);
-  const bool keep = conv::Flag(bKeepSize, false);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::EffectShadow(e, size, blur, color, opacity, angle, keep); });
+PX_ADAPTER(EffectShadow) {
+  const uint32_t size = Amount(a.nSize, 10);
+  const uint32_t blur = Amount(a.nBlur, 0);
+  const int32_t color = EffectColor(a.nColor);
+  const int32_t opacity = EffectOpacity(a.nOpacity);
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::EffectShadow(e, size, blur, color, opacity, a.nAngle, a.bKeepSize);
+  });
 }
 
-HRESULT CPixavonImaging::EffectBorder(const VARIANT& nRadius, const VARIANT& bKeepSize, const VARIANT& nPenColor,
-                                      const VARIANT& nPenOpacity, const VARIANT& nPenStyle, const VARIANT& nPenWidth,
-                                      const VARIANT& bPenAntiAliasing, const VARIANT& nBackgroundColor,
-                                      const VARIANT& nBackgroundOpacity, VARIANT_BOOL* pReturn) {
-  const uint32_t radius = conv::UInt(nRadius, 0);
-  const bool keep = conv::Flag(bKeepSize, false);
+PX_ADAPTER(EffectBorder) {
   PenArgs pen;
-  pen.nColor = conv::Color(nPenColor, -1);
-  pen.nOpacity = conv::Int(nPenOpacity, -1);
-  pen.nStyle = conv::Lookup(nPenStyle, conv::kPenStyle, 0);
-  pen.nWidth = conv::Int(nPenWidth, -1);
-  pen.nAntiAliasing = conv::Lookup(bPenAntiAliasing, conv::kTriState, -1);
-  const int32_t color = conv::Color(nBackgroundColor, -1), opacity = conv::Int(nBackgroundOpacity, -1);
-  return DoBool(*this, pReturn,
-                [&](CImagingEngine& e) { return ops::EffectBorder(e, radius, keep, pen, color, opacity); });
+  pen.nColor = a.nPenColor;
+  pen.nOpacity = a.nPenOpacity;
+  pen.nStyle = a.nPenStyle;
+  pen.nWidth = a.nPenWidth;
+  pen.nAntiAliasing = a.bPenAntiAliasing;
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::EffectBorder(e, a.nRadius, a.bKeepSize, pen, a.nBackgroundColor, a.nBackgroundOpacity);
+  });
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(EffectOuterGlow),
-    PX_BIND(EffectShadow),
-    PX_BIND(EffectBorder),
-};
 
 }  // namespace pixavon

@@ -1,7 +1,7 @@
 // Members of the lossless JPEG transforms. strSaveAs counts only when it is a
 // text; any other or missing value means the source file is replaced.
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "geometry/lossless.h"
 
 namespace pixavon {
@@ -13,38 +13,20 @@ HRESULT Lossless(CPixavonImaging& o, BSTR strFile, const VARIANT& strSaveAs, Los
 }
 }  // namespace
 
-HRESULT CPixavonImaging::LosslessFlipHorizontal(BSTR strFile, const VARIANT& strSaveAs, VARIANT_BOOL* pReturn) {
-  return Lossless(*this, strFile, strSaveAs, LosslessOp::FlipHorizontal, pReturn);
-}
+PX_ADAPTER(LosslessFlipHorizontal) { return Lossless(o, a.strFile, a.strSaveAs, LosslessOp::FlipHorizontal, pReturn); }
 
-HRESULT CPixavonImaging::LosslessFlipVertical(BSTR strFile, const VARIANT& strSaveAs, VARIANT_BOOL* pReturn) {
-  return Lossless(*this, strFile, strSaveAs, LosslessOp::FlipVertical, pReturn);
-}
+PX_ADAPTER(LosslessFlipVertical) { return Lossless(o, a.strFile, a.strSaveAs, LosslessOp::FlipVertical, pReturn); }
 
-HRESULT CPixavonImaging::LosslessRotate(BSTR strFile, const VARIANT& strSaveAs, VARIANT_BOOL* pReturn) {
-  return Lossless(*this, strFile, strSaveAs, LosslessOp::Rotate180, pReturn);
-}
+PX_ADAPTER(LosslessRotate) { return Lossless(o, a.strFile, a.strSaveAs, LosslessOp::Rotate180, pReturn); }
 
-HRESULT CPixavonImaging::LosslessRotateLeft(BSTR strFile, const VARIANT& strSaveAs, VARIANT_BOOL* pReturn) {
-  return Lossless(*this, strFile, strSaveAs, LosslessOp::Rotate270, pReturn);
-}
+PX_ADAPTER(LosslessRotateLeft) { return Lossless(o, a.strFile, a.strSaveAs, LosslessOp::Rotate270, pReturn); }
 
-HRESULT CPixavonImaging::LosslessRotateRight(BSTR strFile, const VARIANT& strSaveAs, VARIANT_BOOL* pReturn) {
-  return Lossless(*this, strFile, strSaveAs, LosslessOp::Rotate90, pReturn);
-}
+PX_ADAPTER(LosslessRotateRight) { return Lossless(o, a.strFile, a.strSaveAs, LosslessOp::Rotate90, pReturn); }
 
-HRESULT CPixavonImaging::LosslessCrop(BSTR strFile, unsigned int nLeft, unsigned int nTop, const VARIANT& nWidth,
-                                      const VARIANT& nHeight, const VARIANT& strSaveAs, VARIANT_BOOL* pReturn) {
-  uint32_t width = conv::UInt(nWidth, 0);
-  uint32_t height = conv::UInt(nHeight, 0);
-  std::optional<std::u16string> saveAs = conv::Text(strSaveAs);
-  return DoBool(*this, pReturn, [&](CImagingEngine& e) {
-    return ops::LosslessCrop(e, View(strFile), nLeft, nTop, width, height, saveAs);
+PX_ADAPTER(LosslessCrop) {
+  return DoBool(o, pReturn, [&](CImagingEngine& e) {
+    return ops::LosslessCrop(e, View(a.strFile), a.nLeft, a.nTop, a.nWidth, a.nHeight, a.strSaveAs);
   });
 }
-
-static const BindingRegistrar kRegistrar{PX_BIND(LosslessCrop),         PX_BIND(LosslessFlipHorizontal),
-                                         PX_BIND(LosslessFlipVertical), PX_BIND(LosslessRotate),
-                                         PX_BIND(LosslessRotateLeft),   PX_BIND(LosslessRotateRight)};
 
 }  // namespace pixavon

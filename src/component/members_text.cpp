@@ -2,7 +2,7 @@
 // Each drawing member fills in one text request from its arguments and runs
 // the text renderer (text/text_render.h).
 #include "component/frame.h"
-#include "component/invoker.h"
+#include "component/member_args.h"
 #include "text/text_render.h"
 
 namespace pixavon {
@@ -54,14 +54,13 @@ void SetPoints(TextRequest& r, int x1, int y1, int x2, int y2, int x3, int y3, i
   r.warp = std::array<int32_t, 8>{x1, y1, x2, y2, x3, y3, x4, y4};
 }
 
-TextGradient ToGradient(const VARIANT& colorA, int opacityA, const VARIANT& colorB, int opacityB,
-                        const VARIANT& gradient) {
+TextGradient ToGradient(int32_t colorA, int opacityA, int32_t colorB, int opacityB, int32_t gradient) {
   TextGradient g;
-  g.nColorA = conv::Color(colorA, -1);
+  g.nColorA = colorA;
   g.nOpacityA = opacityA;
-  g.nColorB = conv::Color(colorB, -1);
+  g.nColorB = colorB;
   g.nOpacityB = opacityB;
-  g.nGradient = conv::Lookup(gradient, conv::kGradient, 0);
+  g.nGradient = gradient;
   return g;
 }
 
@@ -90,204 +89,137 @@ HRESULT Draw(CPixavonImaging& o, VARIANT_BOOL* p, const TextRequest& r) {
 
 // The font… list of the members with a font colour and opacity, and of the
 // gradient members (without them).
-#define PX_FONT_ARGS                                                                                            \
-  const VARIANT &strFontFace, const VARIANT &nFontSize, const VARIANT &nFontColor, const VARIANT &nFontOpacity, \
-      const VARIANT &bFontBold, const VARIANT &bFontItalic, const VARIANT &bFontUnderline,                      \
-      const VARIANT &bFontStrikeout, const VARIANT &bFontAntiAliasing, const VARIANT &nFontAlignment,           \
-      const VARIANT &nFontRotation, const VARIANT &nFontShearX, const VARIANT &nFontShearY
-#define PX_FONT_REQUEST(text)                                                                                 \
-  ToRequest(text, strFontFace, nFontSize, &nFontColor, &nFontOpacity, bFontBold, bFontItalic, bFontUnderline, \
-            bFontStrikeout, bFontAntiAliasing, nFontAlignment, nFontRotation, nFontShearX, nFontShearY)
-#define PX_GRADIENT_FONT_ARGS                                                                                 \
-  const VARIANT &strFontFace, const VARIANT &nFontSize, const VARIANT &bFontBold, const VARIANT &bFontItalic, \
-      const VARIANT &bFontUnderline, const VARIANT &bFontStrikeout, const VARIANT &bFontAntiAliasing,         \
-      const VARIANT &nFontAlignment, const VARIANT &nFontRotation, const VARIANT &nFontShearX,                \
-      const VARIANT &nFontShearY
-#define PX_GRADIENT_FONT_REQUEST(text)                                                                              \
-  ToRequest(text, strFontFace, nFontSize, nullptr, nullptr, bFontBold, bFontItalic, bFontUnderline, bFontStrikeout, \
-            bFontAntiAliasing, nFontAlignment, nFontRotation, nFontShearX, nFontShearY)
-#define PX_POINTS_ARGS int nX1, int nY1, int nX2, int nY2, int nX3, int nY3, int nX4, int nY4
-#define PX_GRADIENT_ARGS \
-  const VARIANT &nColorA, int nOpacityA, const VARIANT &nColorB, int nOpacityB, const VARIANT &nGradient
-#define PX_BORDER_ARGS \
-  const VARIANT &nPenColor, const VARIANT &nPenOpacity, const VARIANT &nPenStyle, const VARIANT &nPenWidth
-#define PX_SHADOW_ARGS const VARIANT &nShadowColor, const VARIANT &nShadowOpacity, const VARIANT &nShadowOffset
-#define PX_BOX_ARGS const VARIANT &nWidth, const VARIANT &nHeight, const VARIANT &bNoWrap
+#define PX_FONT_REQUEST(text)                                                                                          \
+  ToRequest(text, a.strFontFace, a.nFontSize, &a.nFontColor, &a.nFontOpacity, a.bFontBold, a.bFontItalic,              \
+            a.bFontUnderline, a.bFontStrikeout, a.bFontAntiAliasing, a.nFontAlignment, a.nFontRotation, a.nFontShearX, \
+            a.nFontShearY)
+#define PX_GRADIENT_FONT_REQUEST(text)                                                                        \
+  ToRequest(text, a.strFontFace, a.nFontSize, nullptr, nullptr, a.bFontBold, a.bFontItalic, a.bFontUnderline, \
+            a.bFontStrikeout, a.bFontAntiAliasing, a.nFontAlignment, a.nFontRotation, a.nFontShearX, a.nFontShearY)
 
-HRESULT CPixavonImaging::DrawTextNormal(BSTR strText, int nLeft, int nTop, PX_BOX_ARGS, PX_FONT_ARGS,
-                                        VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  SetBox(r, nWidth, nHeight, bNoWrap);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextNormal) {
+  TextRequest r = PX_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  SetBox(r, a.nWidth, a.nHeight, a.bNoWrap);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextUsingWarp) {
+  TextRequest r = PX_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextWithBorder(BSTR strText, int nLeft, int nTop, PX_BORDER_ARGS, PX_FONT_ARGS,
-                                            VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  r.border = ToBorder(nPenColor, nPenOpacity, nPenStyle, nPenWidth);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextWithBorder) {
+  TextRequest r = PX_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  r.border = ToBorder(a.nPenColor, a.nPenOpacity, a.nPenStyle, a.nPenWidth);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextWithBorderUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_BORDER_ARGS, PX_FONT_ARGS,
-                                                     VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  r.border = ToBorder(nPenColor, nPenOpacity, nPenStyle, nPenWidth);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextWithBorderUsingWarp) {
+  TextRequest r = PX_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  r.border = ToBorder(a.nPenColor, a.nPenOpacity, a.nPenStyle, a.nPenWidth);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextWithShadow(BSTR strText, int nLeft, int nTop, PX_SHADOW_ARGS, PX_BOX_ARGS,
-                                            PX_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  r.shadow = ToShadow(nShadowColor, nShadowOpacity, nShadowOffset);
-  SetBox(r, nWidth, nHeight, bNoWrap);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextWithShadow) {
+  TextRequest r = PX_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  r.shadow = ToShadow(a.nShadowColor, a.nShadowOpacity, a.nShadowOffset);
+  SetBox(r, a.nWidth, a.nHeight, a.bNoWrap);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextWithShadowUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_SHADOW_ARGS, PX_FONT_ARGS,
-                                                     VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  r.shadow = ToShadow(nShadowColor, nShadowOpacity, nShadowOffset);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextWithShadowUsingWarp) {
+  TextRequest r = PX_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  r.shadow = ToShadow(a.nShadowColor, a.nShadowOpacity, a.nShadowOffset);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradient(BSTR strText, int nLeft, int nTop, PX_GRADIENT_ARGS, PX_BOX_ARGS,
-                                            PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  SetBox(r, nWidth, nHeight, bNoWrap);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradient) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  SetBox(r, a.nWidth, a.nHeight, a.bNoWrap);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_GRADIENT_ARGS,
-                                                     PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientUsingWarp) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithBorder(BSTR strText, int nLeft, int nTop, PX_GRADIENT_ARGS,
-                                                      PX_BORDER_ARGS, PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  r.border = ToBorder(nPenColor, nPenOpacity, nPenStyle, nPenWidth);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientWithBorder) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  r.border = ToBorder(a.nPenColor, a.nPenOpacity, a.nPenStyle, a.nPenWidth);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithBorderUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_GRADIENT_ARGS,
-                                                               PX_BORDER_ARGS, PX_GRADIENT_FONT_ARGS,
-                                                               VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  r.border = ToBorder(nPenColor, nPenOpacity, nPenStyle, nPenWidth);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientWithBorderUsingWarp) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  r.border = ToBorder(a.nPenColor, a.nPenOpacity, a.nPenStyle, a.nPenWidth);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithShadow(BSTR strText, int nLeft, int nTop, PX_GRADIENT_ARGS, PX_BOX_ARGS,
-                                                      PX_SHADOW_ARGS, PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  SetBox(r, nWidth, nHeight, bNoWrap);
-  r.shadow = ToShadow(nShadowColor, nShadowOpacity, nShadowOffset);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientWithShadow) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  SetBox(r, a.nWidth, a.nHeight, a.bNoWrap);
+  r.shadow = ToShadow(a.nShadowColor, a.nShadowOpacity, a.nShadowOffset);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithShadowUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_GRADIENT_ARGS,
-                                                               PX_SHADOW_ARGS, PX_GRADIENT_FONT_ARGS,
-                                                               VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  r.shadow = ToShadow(nShadowColor, nShadowOpacity, nShadowOffset);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientWithShadowUsingWarp) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  r.shadow = ToShadow(a.nShadowColor, a.nShadowOpacity, a.nShadowOffset);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithBorderAndShadow(BSTR strText, int nLeft, int nTop, PX_GRADIENT_ARGS,
-                                                               PX_BORDER_ARGS, PX_SHADOW_ARGS, PX_GRADIENT_FONT_ARGS,
-                                                               VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  r.nX = nLeft, r.nY = nTop;
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  r.border = ToBorder(nPenColor, nPenOpacity, nPenStyle, nPenWidth);
-  r.shadow = ToShadow(nShadowColor, nShadowOpacity, nShadowOffset);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientWithBorderAndShadow) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  r.nX = a.nLeft, r.nY = a.nTop;
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  r.border = ToBorder(a.nPenColor, a.nPenOpacity, a.nPenStyle, a.nPenWidth);
+  r.shadow = ToShadow(a.nShadowColor, a.nShadowOpacity, a.nShadowOffset);
+  return Draw(o, pReturn, r);
 }
 
-HRESULT CPixavonImaging::DrawTextInGradientWithBorderAndShadowUsingWarp(BSTR strText, PX_POINTS_ARGS, PX_GRADIENT_ARGS,
-                                                                        PX_BORDER_ARGS, PX_SHADOW_ARGS,
-                                                                        PX_GRADIENT_FONT_ARGS, VARIANT_BOOL* pReturn) {
-  TextRequest r = PX_GRADIENT_FONT_REQUEST(strText);
-  SetPoints(r, nX1, nY1, nX2, nY2, nX3, nY3, nX4, nY4);
-  r.gradient = ToGradient(nColorA, nOpacityA, nColorB, nOpacityB, nGradient);
-  r.border = ToBorder(nPenColor, nPenOpacity, nPenStyle, nPenWidth);
-  r.shadow = ToShadow(nShadowColor, nShadowOpacity, nShadowOffset);
-  return Draw(*this, pReturn, r);
+PX_ADAPTER(DrawTextInGradientWithBorderAndShadowUsingWarp) {
+  TextRequest r = PX_GRADIENT_FONT_REQUEST(a.strText);
+  SetPoints(r, a.nX1, a.nY1, a.nX2, a.nY2, a.nX3, a.nY3, a.nX4, a.nY4);
+  r.gradient = ToGradient(a.nColorA, a.nOpacityA, a.nColorB, a.nOpacityB, a.nGradient);
+  r.border = ToBorder(a.nPenColor, a.nPenOpacity, a.nPenStyle, a.nPenWidth);
+  r.shadow = ToShadow(a.nShadowColor, a.nShadowOpacity, a.nShadowOffset);
+  return Draw(o, pReturn, r);
 }
 
-#undef PX_FONT_ARGS
 #undef PX_FONT_REQUEST
-#undef PX_GRADIENT_FONT_ARGS
 #undef PX_GRADIENT_FONT_REQUEST
-#undef PX_POINTS_ARGS
-#undef PX_GRADIENT_ARGS
-#undef PX_BORDER_ARGS
-#undef PX_SHADOW_ARGS
-#undef PX_BOX_ARGS
 
 // --- Measuring ---
 
-HRESULT CPixavonImaging::GetTextWidth(BSTR strText, const VARIANT& nWrap, const VARIANT& strFontFace,
-                                      const VARIANT& nFontSize, const VARIANT& bFontBold, const VARIANT& bFontItalic,
-                                      const VARIANT& bFontUnderline, const VARIANT& bFontStrikeout,
-                                      const VARIANT& bFontAntiAliasing, unsigned int* pReturn) {
-  uint32_t wrap = conv::UInt(nWrap, 0);
-  FontCallArgs f =
-      ToFontCall(strFontFace, nFontSize, bFontBold, bFontItalic, bFontUnderline, bFontStrikeout, bFontAntiAliasing);
-  return DoValue(*this, pReturn, [&](CImagingEngine& e) { return ops::GetTextWidth(e, View(strText), wrap, f); });
+PX_ADAPTER(GetTextWidth) {
+  FontCallArgs f = ToFontCall(a.strFontFace, a.nFontSize, a.bFontBold, a.bFontItalic, a.bFontUnderline,
+                              a.bFontStrikeout, a.bFontAntiAliasing);
+  return DoValue(o, pReturn, [&](CImagingEngine& e) { return ops::GetTextWidth(e, View(a.strText), a.nWrap, f); });
 }
 
-HRESULT CPixavonImaging::GetTextHeight(BSTR strText, const VARIANT& nWrap, const VARIANT& strFontFace,
-                                       const VARIANT& nFontSize, const VARIANT& bFontBold, const VARIANT& bFontItalic,
-                                       const VARIANT& bFontUnderline, const VARIANT& bFontStrikeout,
-                                       const VARIANT& bFontAntiAliasing, unsigned int* pReturn) {
-  uint32_t wrap = conv::UInt(nWrap, 0);
-  FontCallArgs f =
-      ToFontCall(strFontFace, nFontSize, bFontBold, bFontItalic, bFontUnderline, bFontStrikeout, bFontAntiAliasing);
-  return DoValue(*this, pReturn, [&](CImagingEngine& e) { return ops::GetTextHeight(e, View(strText), wrap, f); });
+PX_ADAPTER(GetTextHeight) {
+  FontCallArgs f = ToFontCall(a.strFontFace, a.nFontSize, a.bFontBold, a.bFontItalic, a.bFontUnderline,
+                              a.bFontStrikeout, a.bFontAntiAliasing);
+  return DoValue(o, pReturn, [&](CImagingEngine& e) { return ops::GetTextHeight(e, View(a.strText), a.nWrap, f); });
 }
-
-static const BindingRegistrar kRegistrar{
-    PX_BIND(DrawTextNormal),
-    PX_BIND(DrawTextUsingWarp),
-    PX_BIND(DrawTextWithBorder),
-    PX_BIND(DrawTextWithBorderUsingWarp),
-    PX_BIND(DrawTextWithShadow),
-    PX_BIND(DrawTextWithShadowUsingWarp),
-    PX_BIND(DrawTextInGradient),
-    PX_BIND(DrawTextInGradientUsingWarp),
-    PX_BIND(DrawTextInGradientWithBorder),
-    PX_BIND(DrawTextInGradientWithBorderUsingWarp),
-    PX_BIND(DrawTextInGradientWithShadow),
-    PX_BIND(DrawTextInGradientWithShadowUsingWarp),
-    PX_BIND(DrawTextInGradientWithBorderAndShadow),
-    PX_BIND(DrawTextInGradientWithBorderAndShadowUsingWarp),
-    PX_BIND(GetTextWidth),
-    PX_BIND(GetTextHeight),
-};
 
 }  // namespace pixavon

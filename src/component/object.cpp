@@ -140,9 +140,13 @@ HRESULT CPixavonImaging::Invoke(int32_t nDispId, uint16_t nFlags, const VARIANT*
       slots[index] = pArgs[nPositional + k];
       given[index] = true;
     }
+    // A required VARIANT passed as missing reaches the member, which applies
+    // its default; only one left out altogether is a wrong count. A typed
+    // parameter has no default, so missing is missing there.
     for (uint32_t i = 0; i < info->nParams; ++i) {
       if (info->params[i].type == ParamType::Opt) continue;
-      bool missing = !given[i] || (slots[i].vt == PX_VT_ERROR && slots[i].u.scode == PX_DISP_E_PARAMNOTFOUND);
+      bool passedMissing = slots[i].vt == PX_VT_ERROR && slots[i].u.scode == PX_DISP_E_PARAMNOTFOUND;
+      bool missing = !given[i] || (passedMissing && info->params[i].type != ParamType::Var);
       if (missing) return nNamed ? PX_DISP_E_PARAMNOTFOUND : PX_DISP_E_BADPARAMCOUNT;
     }
     if (!binding) return PX_DISP_E_MEMBERNOTFOUND;

@@ -54,3 +54,31 @@ class Runner(unittest.TestCase):
             self.assertEqual(r.stdout, "", "nothing runs before the check: %r" % lines)
             self.assertIn("line 2", r.stderr)
             self.assertIn(reason, r.stderr)
+
+
+@unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+class RunnerMissingArguments(unittest.TestCase):
+    def run_lines(self, *lines):
+        args = [RUNNER]
+        for line in lines:
+            args += ["-e", line]
+        return subprocess.run(args, capture_output=True, text=True, timeout=60)
+
+    def test_empty_position_of_a_required_variant_takes_its_default(self):
+        cases = [
+            # an empty nFillColor draws black
+            ("DrawRectangleFilled 0, 0, 4, 4, ", 0, "True 0"),
+            ("DrawRectangleFilled 0, 0, 4, 4, , 100", 0, "True 0"),
+            ("DrawRectangleFilled 0, 0, 4, 4, 255", 0, "True 255"),
+        ]
+        for line, code, out in cases:
+            r = self.run_lines("Create 4, 4, False, &HFFFFFF",
+                               "Print " + line.replace("DrawRectangleFilled ", "DrawRectangleFilled(") + ")",
+                               "Print GetPixelColor(1, 1)")
+            self.assertEqual(r.returncode, code, (line, r.stderr))
+            self.assertEqual(" ".join(r.stdout.split()), out, line)
+
+    def test_left_out_required_arguments_are_refused(self):
+        for line in ["DrawRectangleFilled 0, 0, 4, 4", "DrawRectangleFilled 0, 0, 4, , 0"]:
+            r = self.run_lines("Create 4, 4", line)
+            self.assertNotEqual(r.returncode, 0, line)
