@@ -31,7 +31,8 @@ CDrawCall::CDrawCall(CImagingEngine& e) {
     if (!e.m_pImage)
       Fail(e, ErrorCode::NoImage, "no image");
     else
-      Fail(e, ErrorCode::Renderer, "the image cannot be drawn on (24 or 32 bits per pixel and a working renderer needed)");
+      Fail(e, ErrorCode::Renderer,
+           "the image cannot be drawn on (24 or 32 bits per pixel and a working renderer needed)");
     return;
   }
   cairo_rectangle_t extents{0, 0, double(m_surface->Width()), double(m_surface->Height())};
