@@ -45,7 +45,9 @@ TEST(ThreadPool, EveryIndexRunsOnceWhateverTheSplit) {
         ParallelFor(count, grain, [&](size_t b, size_t e) {
           ASSERT_LT(b, e);
           ASSERT_LE(e, count);
-          if (grain) ASSERT_LE(e - b, grain);
+          if (grain) {
+            ASSERT_LE(e - b, grain);
+          }
           for (size_t i = b; i < e; ++i) hits[i].fetch_add(1);
         });
         for (size_t i = 0; i < count; ++i)
