@@ -54,7 +54,15 @@ inline unsigned PixelStep(FIBITMAP* b) { return BytesPerPixel(b) == 4 ? 4 : 3; }
 // the centred image. The centre is then pasted again as an exact copy of the
 // image, so that semi-transparent pixels are read as they are rather than
 // blended over their own stretched copy. Null on failure.
+//
+// The box filter stretching by a few pixels copies one source pixel to each
+// target pixel, so only the border is computed: the centre is the image, the
+// border repeats the source columns and rows FreeImage's box filter picks (read
+// from stretching one row and one column of indices). Byte for byte the
+// result of StretchPaddedByRescale, which a test compares it with.
 BitmapPtr StretchPadded(FIBITMAP* image, uint32_t pad);
+// The same through ResizeCanvas on a clone of the whole image: the reference.
+BitmapPtr StretchPaddedByRescale(FIBITMAP* image, uint32_t pad);
 
 // A copy of the bitmap whose blue, green and red are its luminance.
 BitmapPtr GreyCopy(FIBITMAP* image);

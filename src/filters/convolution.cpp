@@ -1,5 +1,6 @@
 #include "filters/convolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "core/pixels.h"
 #include "platform/http.h"
 #include "platform/text.h"
+#include "platform/thread_pool.h"
 
 namespace pixavon {
 
@@ -113,26 +115,55 @@ CConvolutionFilter::CConvolutionFilter(FIBITMAP* image, const Kernel5& kernel, i
   for (size_t i = 0; i < 25; ++i) m_kernel[i] = kernel[i] < -999 ? -999 : (kernel[i] > 999 ? 999 : kernel[i]);
 }
 
-bool CConvolutionFilter::Apply() {
+namespace {
+
+// Bytes of one row handled at a time: the sums of a piece stay in the first
+// level cache while every tap adds to them.
+constexpr size_t kPieceBytes = 2048;
+
+struct Tap {
+  unsigned row;   // kernel row
+  size_t offset;  // byte offset of the kernel column
+  int32_t weight;
+};
+
+// The kernel's non-zero weights; the integer sum over them equals the full one.
+unsigned CollectTaps(const Kernel5& kernel, unsigned step, Tap (&taps)[25]) {
+  unsigned count = 0;
+  for (unsigned r = 0; r < 5; ++r)
+    for (unsigned c = 0; c < 5; ++c)
+      if (kernel[5 * r + c] != 0) taps[count++] = Tap{r, size_t(c) * step, kernel[5 * r + c]};
+  return count;
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddTap(int32_t* __restrict sum, const uint8_t* __restrict src,
+                                                              size_t n, int32_t weight) {
+  for (size_t i = 0; i < n; ++i) sum[i] += weight * int32_t(src[i]);
+}
+
+// sum div scale + offset, clamped. For |sum| < 2^31 and 1 <= scale <= 9999 the
+// double quotient truncates to the integer quotient: a quotient that is not an
+// integer lies at least 1/9999 from one, far more than its rounding error.
+__attribute__((target_clones("avx2", "default"))) void StoreSums(const int32_t* __restrict sum, uint8_t* __restrict out,
+                                                                 size_t n, double scale, int32_t offset) {
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = int32_t(double(sum[i]) / scale) + offset;
+    out[i] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
+}
+
+}  // namespace
+
+bool CConvolutionFilter::ApplyPlain() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr padded = StretchPadded(m_image, 2);
+  BitmapPtr padded = StretchPaddedByRescale(m_image, 2);
   if (!padded) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
   // Kernel row r weights the row two below the pixel for r = 0: in the padded
-  // copy, rows from the top y + 4 - r for output row y. Only the non-zero
-  // weights are visited (the fixed kernels use 9 of the 25); the integer sum
-  // is the same.
-  struct Tap {
-    unsigned row;
-    size_t offset;
-    int32_t weight;
-  };
+  // copy, rows from the top y + 4 - r for output row y.
   Tap taps[25];
-  unsigned count = 0;
-  for (unsigned r = 0; r < 5; ++r)
-    for (unsigned c = 0; c < 5; ++c)
-      if (m_kernel[5 * r + c] != 0) taps[count++] = Tap{r, size_t(c) * step, m_kernel[5 * r + c]};
+  const unsigned count = CollectTaps(m_kernel, step, taps);
   for (unsigned y = 0; y < h; ++y) {
     const BYTE* rows[5];
     for (unsigned r = 0; r < 5; ++r) rows[r] = RowFromTop(padded.get(), y + 4 - r);
@@ -151,6 +182,41 @@ bool CConvolutionFilter::Apply() {
       d[FI_RGBA_RED] = ClampByte(sr / m_scale + m_offset);
     }
   }
+  return true;
+}
+
+bool CConvolutionFilter::Apply() {
+  if (!IsFilterBitmap(m_image)) return false;
+  BitmapPtr padded = StretchPadded(m_image, 2);
+  if (!padded) return false;
+  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  const unsigned step = FreeImage_GetBPP(m_image) / 8;
+  Tap taps[25];
+  const unsigned count = CollectTaps(m_kernel, step, taps);
+  const size_t rowBytes = size_t(w) * step;
+  const double scale = m_scale;
+  // Every byte of a row is summed alike, alpha included (its sums are not
+  // stored): the loops run over bytes, not pixels.
+  ParallelFor(h, 0, [&](size_t begin, size_t end) {
+    int32_t sum[kPieceBytes];
+    uint8_t bytes[kPieceBytes];
+    for (size_t y = begin; y < end; ++y) {
+      const BYTE* rows[5];
+      for (unsigned r = 0; r < 5; ++r) rows[r] = RowFromTop(padded.get(), unsigned(y + 4 - r));
+      BYTE* d = RowFromTop(m_image, unsigned(y));
+      for (size_t at = 0; at < rowBytes; at += kPieceBytes) {
+        const size_t n = std::min(kPieceBytes, rowBytes - at);
+        std::memset(sum, 0, n * sizeof sum[0]);
+        for (unsigned t = 0; t < count; ++t) AddTap(sum, rows[taps[t].row] + at + taps[t].offset, n, taps[t].weight);
+        if (step == 3) {
+          StoreSums(sum, d + at, n, scale, m_offset);
+        } else {
+          StoreSums(sum, bytes, n, scale, m_offset);
+          for (size_t i = 0; i < n; i += 4) std::memcpy(d + at + i, bytes + i, 3);
+        }
+      }
+    }
+  });
   return true;
 }
 
@@ -182,9 +248,33 @@ CEmbossFilter::CEmbossFilter(FIBITMAP* image, uint32_t angle) : m_image(image) {
   std::memcpy(m_kernel, k, sizeof k);
 }
 
-bool CEmbossFilter::Apply() {
+namespace {
+
+// Luminance of a row of pixels, one byte each.
+__attribute__((target_clones("avx2", "default"))) void LuminanceRow(const BYTE* __restrict p, uint8_t* __restrict out,
+                                                                    size_t n, unsigned step) {
+  for (size_t x = 0; x < n; ++x, p += step) out[x] = uint8_t(Luminance(p));
+}
+
+// trunc of the nine products summed in kernel order, + 128, clamped.
+__attribute__((target_clones("avx2", "default"))) void EmbossRow(const uint8_t* __restrict r0,
+                                                                 const uint8_t* __restrict r1,
+                                                                 const uint8_t* __restrict r2, const double (&k)[3][3],
+                                                                 uint8_t* __restrict out, size_t n) {
+  const uint8_t* rows[3] = {r0, r1, r2};
+  for (size_t x = 0; x < n; ++x) {
+    double t = 0;
+    for (unsigned r = 0; r < 3; ++r)
+      for (unsigned c = 0; c < 3; ++c) t += k[r][c] * rows[r][x + c];
+    out[x] = ClampByte(int64_t(std::trunc(t)) + 128);
+  }
+}
+
+}  // namespace
+
+bool CEmbossFilter::ApplyPlain() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr padded = StretchPadded(m_image, 1);
+  BitmapPtr padded = StretchPaddedByRescale(m_image, 1);
   if (!padded) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
@@ -207,6 +297,27 @@ bool CEmbossFilter::Apply() {
       d[FI_RGBA_BLUE] = d[FI_RGBA_GREEN] = d[FI_RGBA_RED] = v;
     }
   }
+  return true;
+}
+
+bool CEmbossFilter::Apply() {
+  if (!IsFilterBitmap(m_image)) return false;
+  BitmapPtr padded = StretchPadded(m_image, 1);
+  if (!padded) return false;
+  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  const unsigned step = FreeImage_GetBPP(m_image) / 8;
+  const unsigned pw = w + 2;
+  std::vector<uint8_t> lum(size_t(pw) * (h + 2));
+  ParallelRows(h + 2, [&](size_t y) { LuminanceRow(RowFromTop(padded.get(), unsigned(y)), &lum[y * pw], pw, step); });
+  padded.reset();
+  ParallelFor(h, 0, [&](size_t begin, size_t end) {
+    std::vector<uint8_t> grey(w);
+    for (size_t y = begin; y < end; ++y) {
+      EmbossRow(&lum[(y + 2) * pw], &lum[(y + 1) * pw], &lum[y * pw], m_kernel, grey.data(), w);
+      BYTE* d = RowFromTop(m_image, unsigned(y));
+      for (unsigned x = 0; x < w; ++x, d += step) d[FI_RGBA_BLUE] = d[FI_RGBA_GREEN] = d[FI_RGBA_RED] = grey[x];
+    }
+  });
   return true;
 }
 

@@ -61,6 +61,9 @@ class CConvolutionFilter {
  public:
   CConvolutionFilter(FIBITMAP* image, const Kernel5& kernel, int32_t scale, int32_t offset);
   bool Apply();
+  // One pixel at a time over the rescaled padding: the reference Apply is
+  // compared with.
+  bool ApplyPlain();
 
  private:
   FIBITMAP* m_image;
@@ -88,6 +91,8 @@ class CEmbossFilter {
  public:
   CEmbossFilter(FIBITMAP* image, uint32_t angle);
   bool Apply();
+  // The reference Apply is compared with.
+  bool ApplyPlain();
   const double (&Kernel() const)[3][3] { return m_kernel; }
 
  private:

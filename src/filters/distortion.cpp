@@ -8,6 +8,7 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "platform/thread_pool.h"
 
 namespace pixavon {
 
@@ -36,14 +37,10 @@ bool CVantorImagingFilterDistortion::CanApply() const {
 
 void CVantorImagingFilterDistortion::SamplePixel(int64_t x, int64_t y, BYTE out[4]) const {
   if (x < 0 || y < 0 || x >= m_sourceWidth || y >= m_sourceHeight) {
-    out[FI_RGBA_BLUE] = BYTE(m_backgroundColor >> 16);
-    out[FI_RGBA_GREEN] = BYTE(m_backgroundColor >> 8);
-    out[FI_RGBA_RED] = BYTE(m_backgroundColor);
-    const uint64_t a = uint64_t(m_backgroundOpacity) * 255 / 100;
-    out[FI_RGBA_ALPHA] = BYTE(a > 255 ? 255 : a);
+    std::memcpy(out, m_outside, 4);
     return;
   }
-  const BYTE* p = FreeImage_GetScanLine(m_source, int(y)) + size_t(x) * m_sourceStep;
+  const BYTE* p = m_sourceBits + size_t(y) * m_sourcePitch + size_t(x) * m_sourceStep;
   out[FI_RGBA_BLUE] = p[FI_RGBA_BLUE];
   out[FI_RGBA_GREEN] = p[FI_RGBA_GREEN];
   out[FI_RGBA_RED] = p[FI_RGBA_RED];
@@ -100,12 +97,22 @@ bool CVantorImagingFilterDistortion::Apply() {
   if (m_backgroundClear) CImageFill(target, int32_t(m_backgroundColor), int32_t(m_backgroundOpacity)).Fill();
 
   m_source = source.get();
+  m_sourceBits = FreeImage_GetBits(m_source);
+  m_sourcePitch = FreeImage_GetPitch(m_source);
   m_sourceWidth = FreeImage_GetWidth(m_source);
   m_sourceHeight = FreeImage_GetHeight(m_source);
   m_sourceStep = FreeImage_GetBPP(m_source) == 32 ? 4 : 3;
+  m_outside[FI_RGBA_BLUE] = BYTE(m_backgroundColor >> 16);
+  m_outside[FI_RGBA_GREEN] = BYTE(m_backgroundColor >> 8);
+  m_outside[FI_RGBA_RED] = BYTE(m_backgroundColor);
+  const uint64_t a = uint64_t(m_backgroundOpacity) * 255 / 100;
+  m_outside[FI_RGBA_ALPHA] = BYTE(a > 255 ? 255 : a);
   const unsigned tw = FreeImage_GetWidth(target), th = FreeImage_GetHeight(target);
   const bool is32 = m_sourceStep == 4;
-  for (unsigned y = 0; y < th; ++y) {
+  // Rows are independent (each reads the source copy only): any number of
+  // threads gives the same bytes.
+  ParallelRows(th, [&](size_t row) {
+    const unsigned y = unsigned(row);
     BYTE* d = FreeImage_GetScanLine(target, int(y));
     for (unsigned x = 0; x < tw; ++x, d += m_sourceStep) {
       double sx, sy;
@@ -129,7 +136,7 @@ bool CVantorImagingFilterDistortion::Apply() {
       d[FI_RGBA_RED] = out[FI_RGBA_RED];
       if (is32) d[FI_RGBA_ALPHA] = out[FI_RGBA_ALPHA];
     }
-  }
+  });
   m_source = nullptr;
   source.reset();
   if (k == 1) return true;

@@ -51,7 +51,8 @@ class CVantorImagingFilterDistortion {
 
  protected:
   // Where destination pixel (x, y) of a width x height bitmap samples the
-  // source; false leaves the pixel as it is. The base maps nothing.
+  // source; false leaves the pixel as it is. The base maps nothing. Called
+  // from several threads at once: it must not change the filter.
   virtual bool MapPixel(unsigned width, unsigned height, unsigned x, unsigned y, double& sx, double& sy);
 
   FIBITMAP* m_image;
@@ -67,6 +68,9 @@ class CVantorImagingFilterDistortion {
 
   // The source during Apply.
   FIBITMAP* m_source = nullptr;
+  const BYTE* m_sourceBits = nullptr;
+  size_t m_sourcePitch = 0;
+  BYTE m_outside[4] = {};  // the background sample
   int64_t m_sourceWidth = 0, m_sourceHeight = 0;
   unsigned m_sourceStep = 3;
 };

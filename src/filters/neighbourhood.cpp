@@ -8,6 +8,7 @@
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
 #include "core/tone_curves.h"
+#include "platform/thread_pool.h"
 
 namespace pixavon {
 
@@ -246,19 +247,51 @@ inline size_t LimitIndex(double v, size_t last) {
   return size_t(t);
 }
 
-bool ApplyTileReflect(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool alphaBlending) {
-  if (!IsFilterBitmap(image)) return false;
-  const double theta = double(std::clamp(nAngle, -45, 45)) * M_PI / 180;
-  const double s = nSize <= 1 ? 2 : std::min<uint32_t>(nSize, 200);
-  const int32_t c = std::clamp(nCurvature, -20, 20);
-  const double K = c == 0 ? 0.1 : (c < 0 ? -1.0 : 1.0) * double(c) * double(c) / 10;
-  const double ct = std::cos(theta), st = std::sin(theta);
+// The tile reflection's constants.
+struct TileReflectSetup {
+  double theta, s, K, ct, st, k;
   double xk[17], yk[17];
-  for (int k = 0; k < 17; ++k) {
-    const double u = k / 17.0, q = 4.0 * k / 17.0, v = q - std::floor(q);
-    xk[k] = u * st + v * ct;
-    yk[k] = v * st + u * ct;
+  TileReflectSetup(int32_t nAngle, uint32_t nSize, int32_t nCurvature) {
+    theta = double(std::clamp(nAngle, -45, 45)) * M_PI / 180;
+    s = nSize <= 1 ? 2 : std::min<uint32_t>(nSize, 200);
+    const int32_t c = std::clamp(nCurvature, -20, 20);
+    K = c == 0 ? 0.1 : (c < 0 ? -1.0 : 1.0) * double(c) * double(c) / 10;
+    ct = std::cos(theta), st = std::sin(theta);
+    for (int i = 0; i < 17; ++i) {
+      const double u = i / 17.0, q = 4.0 * i / 17.0, v = q - std::floor(q);
+      xk[i] = u * st + v * ct;
+      yk[i] = v * st + u * ct;
+    }
+    k = M_PI / s;
   }
+  // The source position of sample i of the pixel at (dx, dy) from the centre.
+  void Sample(int i, double dx, double dy, unsigned w, unsigned h, size_t& sx, size_t& sy) const {
+    const double U = ct * (dx + xk[i]) + st * (dy + yk[i]);
+    const double V = ct * (dy + yk[i]) - st * (dx + xk[i]);
+    const double U2 = U + std::tan(k * U) * K;
+    const double V2 = V + std::tan(k * V) * K;
+    sy = LimitIndex(st * U2 + ct * V2 + h * 0.5, h - 1);
+    sx = LimitIndex(ct * U2 - st * V2 + w * 0.5, w - 1);
+  }
+};
+
+// The mean of the 17 samples into pixel d.
+inline void StoreTileMean(BYTE* d, const BYTE* const* rows, const size_t* sx, const size_t* sy, unsigned step,
+                          bool blendAlpha) {
+  unsigned sum[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 17; ++i) {
+    const BYTE* p = rows[sy[i]] + sx[i] * step;
+    for (unsigned ch = 0; ch < step; ++ch) sum[ch] += p[ch];
+  }
+  for (int ch : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) d[ch] = ClampByte(int(sum[ch] / 17));
+  if (blendAlpha) d[FI_RGBA_ALPHA] = ClampByte(int(sum[FI_RGBA_ALPHA] / 17));
+}
+
+}  // namespace
+
+bool TileReflectPlain(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool alphaBlending) {
+  if (!IsFilterBitmap(image)) return false;
+  const TileReflectSetup t(nAngle, nSize, nCurvature);
   BitmapPtr copy(FreeImage_Clone(image));
   if (!copy) return false;
   const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
@@ -266,29 +299,64 @@ bool ApplyTileReflect(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t n
   const bool blendAlpha = alphaBlending && step == 4;
   std::vector<const BYTE*> rows(h);
   for (unsigned y = 0; y < h; ++y) rows[y] = FreeImage_GetScanLine(copy.get(), int(y));
-  const double k = M_PI / s;
   for (unsigned y = 0; y < h; ++y) {
     BYTE* d = FreeImage_GetScanLine(image, int(y));
     const double dy = y - h * 0.5;
     for (unsigned x = 0; x < w; ++x, d += step) {
       const double dx = x - w * 0.5;
-      unsigned sum[4] = {0, 0, 0, 0};
-      for (int i = 0; i < 17; ++i) {
-        const double U = ct * (dx + xk[i]) + st * (dy + yk[i]);
-        const double V = ct * (dy + yk[i]) - st * (dx + xk[i]);
-        const double U2 = U + std::tan(k * U) * K;
-        const double V2 = V + std::tan(k * V) * K;
-        const size_t sy = LimitIndex(st * U2 + ct * V2 + h * 0.5, h - 1);
-        const size_t sx = LimitIndex(ct * U2 - st * V2 + w * 0.5, w - 1);
-        const BYTE* p = rows[sy] + sx * step;
-        for (unsigned ch = 0; ch < step; ++ch) sum[ch] += p[ch];
-      }
-      for (int ch : {FI_RGBA_BLUE, FI_RGBA_GREEN, FI_RGBA_RED}) d[ch] = ClampByte(int(sum[ch] / 17));
-      if (blendAlpha) d[FI_RGBA_ALPHA] = ClampByte(int(sum[FI_RGBA_ALPHA] / 17));
+      size_t sx[17], sy[17];
+      for (int i = 0; i < 17; ++i) t.Sample(i, dx, dy, w, h, sx[i], sy[i]);
+      StoreTileMean(d, rows.data(), sx, sy, step, blendAlpha);
     }
   }
   return true;
 }
+
+bool TileReflect(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool alphaBlending) {
+  if (!IsFilterBitmap(image)) return false;
+  const TileReflectSetup t(nAngle, nSize, nCurvature);
+  BitmapPtr copy(FreeImage_Clone(image));
+  if (!copy) return false;
+  const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
+  const unsigned step = FreeImage_GetBPP(image) / 8;
+  const bool blendAlpha = alphaBlending && step == 4;
+  std::vector<const BYTE*> rows(h);
+  for (unsigned y = 0; y < h; ++y) rows[y] = FreeImage_GetScanLine(copy.get(), int(y));
+  if (t.st == 0) {
+    // Unturned tiles: the column of a sample depends on x alone and its row
+    // on y alone (the other offset enters multiplied by a zero sine, which
+    // only the sign of a zero can feel, and no index), so each is computed
+    // once per column or row.
+    std::vector<size_t> cols(size_t(w) * 17), lines(size_t(h) * 17);
+    ParallelRows(w, [&](size_t x) {
+      size_t ignored;
+      for (int i = 0; i < 17; ++i) t.Sample(i, double(x) - w * 0.5, 0.0 - h * 0.5, w, h, cols[x * 17 + i], ignored);
+    });
+    ParallelRows(h, [&](size_t y) {
+      size_t ignored;
+      for (int i = 0; i < 17; ++i) t.Sample(i, 0.0 - w * 0.5, double(y) - h * 0.5, w, h, ignored, lines[y * 17 + i]);
+    });
+    ParallelRows(h, [&](size_t y) {
+      BYTE* d = FreeImage_GetScanLine(image, int(y));
+      for (unsigned x = 0; x < w; ++x, d += step)
+        StoreTileMean(d, rows.data(), &cols[size_t(x) * 17], &lines[y * 17], step, blendAlpha);
+    });
+    return true;
+  }
+  ParallelRows(h, [&](size_t y) {
+    BYTE* d = FreeImage_GetScanLine(image, int(y));
+    const double dy = double(y) - h * 0.5;
+    for (unsigned x = 0; x < w; ++x, d += step) {
+      const double dx = x - w * 0.5;
+      size_t sx[17], sy[17];
+      for (int i = 0; i < 17; ++i) t.Sample(i, dx, dy, w, h, sx[i], sy[i]);
+      StoreTileMean(d, rows.data(), sx, sy, step, blendAlpha);
+    }
+  });
+  return true;
+}
+
+namespace {
 
 struct Reflection {
   int type;
@@ -411,8 +479,7 @@ bool FilterBlurRadial(CImagingEngine& e, uint32_t nAngle, Region region) {
 
 bool FilterTileReflect(CImagingEngine& e, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool bAlphaBlending,
                        Region region) {
-  return RunInRegion(e, region,
-                     [&](FIBITMAP* b) { return ApplyTileReflect(b, nAngle, nSize, nCurvature, bAlphaBlending); });
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return TileReflect(b, nAngle, nSize, nCurvature, bAlphaBlending); });
 }
 
 bool FilterLensFlare(CImagingEngine& e, uint32_t nX, uint32_t nY, Region region) {

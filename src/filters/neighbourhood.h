@@ -18,6 +18,17 @@
 #include "core/region.h"
 #include "engine/engine.h"
 
+namespace pixavon {
+
+// Tile reflect of a 24- or 32-bit bitmap: 17 samples a pixel through the
+// tangent-curved tiles. TileReflect runs rows on the thread pool and, for
+// unturned tiles (angle 0), computes the sample columns and rows once each;
+// TileReflectPlain is the pixel-by-pixel reference it is compared with.
+bool TileReflect(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool alphaBlending);
+bool TileReflectPlain(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool alphaBlending);
+
+}  // namespace pixavon
+
 namespace pixavon::ops {
 
 // Window side 2 for levels below 2, else min(nLevel, 25).

@@ -9,6 +9,7 @@
 #include "core/fill_blend.h"
 #include "core/pixels.h"
 #include "platform/random.h"
+#include "platform/thread_pool.h"
 
 namespace pixavon {
 
@@ -100,12 +101,23 @@ bool ApplyNoise(FIBITMAP* b, uint32_t nLevel, bool random) {
   if (!IsFilterBitmap(b)) return false;
   RandomSeedFromClock();
   const double A = double(std::min<uint32_t>(nLevel, 100) * 4);
-  auto noise = [&]() {
-    const int r1 = RandomNext(), r2 = RandomNext(), r3 = RandomNext(), r4 = RandomNext();
-    return int(std::trunc((double(r1 + r2 + r3 + r4) * 5.28596089837e-5 - 3.46410161514) * A * 127 / 100));
-  };
+  // A noise value depends only on the sum of its four draws (0 .. 4 x 32767):
+  // one table entry per sum.
+  std::vector<int> bySum(4 * size_t(kRandomMax) + 1);
+  for (size_t sum = 0; sum < bySum.size(); ++sum)
+    bySum[sum] = int(std::trunc((double(int(sum)) * 5.28596089837e-5 - 3.46410161514) * A * 127 / 100));
   const unsigned w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b), step = FreeImage_GetBPP(b) / 8;
-  for (unsigned s = 0; s < h; ++s) {
+  // Scan line s draws the numbers a sequential run would give it: the
+  // generator skipped past the rows below it.
+  CRandomGenerator& generator = ThreadRandomGenerator();
+  const uint64_t perRow = uint64_t(w) * (random ? 12 : 4);
+  ParallelRows(h, [&, start = generator](size_t s) {
+    CRandomGenerator g = start;
+    g.Advance(perRow * s);
+    auto noise = [&]() {
+      const int r1 = g.Next(), r2 = g.Next(), r3 = g.Next(), r4 = g.Next();
+      return bySum[size_t(r1 + r2 + r3 + r4)];
+    };
     BYTE* p = FreeImage_GetScanLine(b, int(s));
     for (unsigned x = 0; x < w; ++x, p += step) {
       const int nr = noise();
@@ -115,7 +127,8 @@ bool ApplyNoise(FIBITMAP* b, uint32_t nLevel, bool random) {
       p[FI_RGBA_GREEN] = ClampByte(p[FI_RGBA_GREEN] + ng);
       p[FI_RGBA_BLUE] = ClampByte(p[FI_RGBA_BLUE] + nb);
     }
-  }
+  });
+  generator.Advance(perRow * h);
   return true;
 }
 
@@ -255,17 +268,26 @@ bool ApplySplash(FIBITMAP* b, uint32_t nLevel) {
   if (!copy) return false;
   RandomSeedFromClock();
   const int64_t half = s / 2;
-  for (unsigned y = 0; y < h; ++y) {
+  const BYTE* bits = FreeImage_GetBits(copy.get());
+  const size_t pitch = FreeImage_GetPitch(copy.get());
+  // Two draws a pixel; scan line y starts where a sequential run would.
+  CRandomGenerator& generator = ThreadRandomGenerator();
+  const uint64_t perRow = uint64_t(w) * 2;
+  ParallelRows(h, [&, start = generator](size_t row) {
+    CRandomGenerator g = start;
+    g.Advance(perRow * row);
+    const unsigned y = unsigned(row);
     BYTE* d = FreeImage_GetScanLine(b, int(y));
     for (unsigned x = 0; x < w; ++x, d += step) {
-      const int64_t sx = std::clamp<int64_t>(RandomNext() % s + int64_t(x) - half, 0, w - 1);
-      const int64_t sy = std::clamp<int64_t>(RandomNext() % s + int64_t(y) - half, 0, h - 1);
-      const BYTE* p = FreeImage_GetScanLine(copy.get(), int(sy)) + sx * step;
+      const int64_t sx = std::clamp<int64_t>(g.Next() % s + int64_t(x) - half, 0, w - 1);
+      const int64_t sy = std::clamp<int64_t>(g.Next() % s + int64_t(y) - half, 0, h - 1);
+      const BYTE* p = bits + size_t(sy) * pitch + size_t(sx) * step;
       d[FI_RGBA_BLUE] = p[FI_RGBA_BLUE];
       d[FI_RGBA_GREEN] = p[FI_RGBA_GREEN];
       d[FI_RGBA_RED] = p[FI_RGBA_RED];
     }
-  }
+  });
+  generator.Advance(perRow * h);
   return true;
 }
 

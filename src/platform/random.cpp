@@ -23,6 +23,7 @@ uint32_t ClockSeed() {
 
 void RandomSeed(uint32_t seed) { tGenerator.Seed(seed); }
 int RandomNext() { return tGenerator.Next(); }
+CRandomGenerator& ThreadRandomGenerator() { return tGenerator; }
 void RandomSeedFromClock() { tGenerator.Seed(ClockSeed()); }
 
 uint32_t RandomSecureSeed() {

@@ -25,6 +25,18 @@ class CRandomGenerator {
     m_state = m_state * 214013u + 2531011u;
     return int((m_state >> 16) & 0x7FFF);
   }
+  // Skips `steps` outputs at once (the state `steps` calls of Next later), so
+  // that the numbers of a row can be drawn without drawing every row before it.
+  void Advance(uint64_t steps) {
+    uint32_t mul = 1, add = 0;                       // the map of the steps so far
+    uint32_t stepMul = 214013u, stepAdd = 2531011u;  // the map of 2^i steps
+    for (; steps; steps >>= 1) {
+      if (steps & 1) mul *= stepMul, add = add * stepMul + stepAdd;
+      stepAdd = stepAdd * stepMul + stepAdd;
+      stepMul *= stepMul;
+    }
+    m_state = m_state * mul + add;
+  }
 
  private:
   uint32_t m_state;
@@ -33,6 +45,9 @@ class CRandomGenerator {
 // The calling thread's generator.
 void RandomSeed(uint32_t seed);
 int RandomNext();  // 0 .. kRandomMax
+// The calling thread's generator itself: a loop may copy it, advance copies for
+// its rows and advance it past everything drawn.
+CRandomGenerator& ThreadRandomGenerator();
 // Seeds the calling thread's generator from the clock (nanoseconds since the
 // epoch, folded into 32 bits).
 void RandomSeedFromClock();

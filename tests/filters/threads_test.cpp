@@ -1,0 +1,57 @@
+// Members that run rows on the thread pool give the same bytes at 1, 2 and 7
+// threads (7: more threads than rows in places, and than this machine's cores).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "filters/convolution.h"
+#include "filters/distortion.h"
+#include "filters/filter_test_util.h"
+#include "filters/neighbourhood.h"
+#include "platform/options.h"
+
+namespace pixavon {
+namespace {
+
+TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
+  struct Case {
+    const char* name;
+    std::function<bool(CImagingEngine&)> run;
+  } cases[] = {
+      {"Sharpen", [](CImagingEngine& e) { return ops::FilterSharpen(e, {}); }},
+      {"EdgeDetect in a region",
+       [](CImagingEngine& e) {
+         return ops::FilterEdgeDetect(e, 1, Region{5, 3, 40, 20});
+       }},
+      {"Emboss", [](CImagingEngine& e) { return ops::FilterEmboss(e, 30, {}); }},
+      {"Lens", [](CImagingEngine& e) { return ops::FilterLens(e, 5, true, false, -1, -1, {}); }},
+      {"Lens plain", [](CImagingEngine& e) { return ops::FilterLens(e, 100, false, true, 0x336699, 50, {}); }},
+      {"Cylinder", [](CImagingEngine& e) { return ops::FilterCylinder(e, true, {}); }},
+      {"WhirlPinch", [](CImagingEngine& e) { return ops::FilterWhirlPinch(e, 90, 40, true, {}); }},
+      {"Ripple", [](CImagingEngine& e) { return ops::FilterRipple(e, 10, 4, false, false, false, true, {}); }},
+      {"TileReflect", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 0, 9, 3, true, {}); }},
+      {"TileReflect turned", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 20, 9, 3, false, {}); }},
+      {"Median", [](CImagingEngine& e) { return ops::FilterMedian(e, 5, {}); }},
+  };
+  for (unsigned bpp : {24u, 32u}) {
+    BitmapPtr src = test::NoiseBitmap(97, 61, bpp, bpp);
+    for (const Case& c : cases) {
+      BitmapPtr first;
+      for (const char* threads : {"1", "2", "7"}) {
+        SetOption("threads", threads);
+        CImagingEngine e;
+        test::PutImage(e, src.get());
+        ASSERT_TRUE(c.run(e)) << c.name;
+        if (!first)
+          first = test::Clone(e.m_pImage.get());
+        else
+          EXPECT_TRUE(test::SameBytes(first.get(), e.m_pImage.get())) << c.name << " " << bpp << " bits, " << threads;
+      }
+    }
+  }
+  ClearOption("threads");
+}
+
+}  // namespace
+}  // namespace pixavon
