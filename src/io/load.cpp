@@ -183,6 +183,7 @@ bool NormalisePixelType(BitmapPtr& image) {
     default: next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE)); break;
   }
   if (!next) return false;
+  CopyMetadataForReplacement(image.get(), next.get());
   image = std::move(next);
   if (!IsPlainDepth(FreeImage_GetBPP(image.get()))) {
     BitmapPtr wide(FreeImage_ConvertTo32Bits(image.get()));
@@ -351,6 +352,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     }
     BitmapPtr converted(to32 ? FreeImage_ConvertTo32Bits(image.get()) : FreeImage_ConvertTo24Bits(image.get()));
     if (!converted) return false;
+    CopyMetadataForReplacement(image.get(), converted.get());
     image = std::move(converted);
     // The depth to write stays the file's when the output format can hold it;
     // otherwise the image is written as a Bitmap of its new depth.
