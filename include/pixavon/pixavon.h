@@ -120,6 +120,24 @@ PX_API PxHRESULT pxSetOption(const char* name, const char* value);
  * option is not set. A buffer too small receives a truncated value. */
 PX_API int32_t pxGetOption(const char* name, char* buffer, uint32_t size);
 
+/* Draft loading: the next load of `object` (file, stream, Base64 or URL)
+ * decodes a JPEG at the smallest of the scales 1/1, 1/2, 1/4 and 1/8 that
+ * still leaves the image at least `width` wide and `height` high (0: any).
+ * The request serves that one load, whatever its format, and is then
+ * forgotten; other formats load in full. The image's facts (Width, Height)
+ * describe what was decoded. Pixels differ slightly from a full decode
+ * followed by a resize. With the option "draft" = 1 (PIXAVON_DRAFT=1) the
+ * shrinking whole-file members (FileThumbnail, FileResize) decode JPEG files
+ * the same way. */
+PX_API PxHRESULT pxDraft(PxObject* object, uint32_t width, uint32_t height);
+
+/* Turns and mirrors the working image as its EXIF orientation (1-8) says, so
+ * that it shows upright, and sets the tag to 1 (also in the Exif block that
+ * JPEG and PNG output carry). 1 when done, also when there is no tag or it
+ * is 1; 0 without an image (pxLastError tells why). With the option
+ * "auto_orient" = 1 (PIXAVON_AUTO_ORIENT=1) every load does the same. */
+PX_API int32_t pxAutoOrient(PxObject* object);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,8 @@
 #include "component/member_args.h"
 #include "component/member_index.h"
 #include "engine/engine.h"
+#include "io/load.h"
+#include "io/orientation.h"
 #include "pixavon/pixavon.h"
 #include "platform/options.h"
 #include "platform/text.h"
@@ -169,6 +171,27 @@ int32_t pxGetOption(const char* name, char* buffer, uint32_t size) {
     buffer[n] = 0;
   }
   return int32_t(std::min<size_t>(value->size(), INT32_MAX));
+}
+
+PxHRESULT pxDraft(PxObject* object, uint32_t width, uint32_t height) {
+  if (!object || !object->object) return PX_E_POINTER;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return PX_E_OUTOFMEMORY;
+  ops::Draft(*e, width, height);
+  return PX_S_OK;
+}
+
+int32_t pxAutoOrient(PxObject* object) {
+  if (!object || !object->object) return 0;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return 0;
+  e->m_lastError.Clear();
+  try {
+    return ops::AutoOrient(*e) ? 1 : 0;
+  } catch (...) {
+    Fail(*e, ErrorCode::Internal, "AutoOrient failed unexpectedly");
+    return 0;
+  }
 }
 
 }  // extern "C"

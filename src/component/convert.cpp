@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/formats.h"
 #include "platform/text.h"
 
 namespace pixavon::conv {
@@ -139,12 +140,23 @@ std::optional<std::u16string> Text(const PxVariant& v) {
   return std::u16string(v.u.bstrVal, PxSysStringLen(v.u.bstrVal));
 }
 
+namespace {
+// The format keywords of the extended formats, which join the format table
+// while the option "formats" is "extended".
+const Keyword kExtendedFormatEntries[] = {{"WebP", 30}, {"JP2", 31}, {"J2K", 32},  {"EXR", 33},
+                                          {"JXR", 34},  {"RAW", 35}, {"AVIF", 36}, {"HEIC", 37}};
+}  // namespace
+
 int32_t Lookup(const PxVariant& v, const KeywordTable& table, int32_t def) {
+  const bool extended = &table == &kFormat && ops::ExtendedFormats();
   if (v.vt == PX_VT_BSTR) {
     if (!v.u.bstrVal) return def;
     std::u16string_view text(v.u.bstrVal, PxSysStringLen(v.u.bstrVal));
     for (size_t i = 0; i < table.count; ++i)
       if (EqualsNoCase(text, table.entries[i].word)) return table.entries[i].value;
+    if (extended)
+      for (const Keyword& k : kExtendedFormatEntries)
+        if (EqualsNoCase(text, k.word)) return k.value;
     return def;
   }
   auto n = ReadNumber(v);
@@ -152,6 +164,9 @@ int32_t Lookup(const PxVariant& v, const KeywordTable& table, int32_t def) {
   int32_t value = TruncateSigned(*n);
   for (size_t i = 0; i < table.count; ++i)
     if (table.entries[i].value == value) return value;
+  if (extended)
+    for (const Keyword& k : kExtendedFormatEntries)
+      if (k.value == value) return value;
   return def;
 }
 

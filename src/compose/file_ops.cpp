@@ -13,6 +13,7 @@
 #include "io/load.h"
 #include "io/save.h"
 #include "platform/files.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -42,8 +43,16 @@ bool LosslessOpOf(int32_t code, LosslessOp& op) {
   }
 }
 
-// Runs the transform of the code on the decoded image.
-bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t opacity) {
+// Draft decoding of the shrinking members (option "draft" = 1).
+bool DraftOptionOn() {
+  std::optional<std::string> v = GetOption("draft");
+  return v && *v == "1";
+}
+
+// Runs the transform of the code on the decoded image (of a file of
+// fileWidth x fileHeight: a draft decode can be smaller than the file).
+bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t opacity, uint32_t fileWidth,
+               uint32_t fileHeight) {
   switch (t.nCode) {
     case kFileConvert: return true;
     case kFileFlipHorizontal: return FreeImage_FlipHorizontal(image.get());
@@ -52,6 +61,7 @@ bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t
     case kFileRotateRight: {
       BitmapPtr turned(FreeImage_Rotate(image.get(), t.nCode == kFileRotateLeft ? 90.0 : -90.0, nullptr));
       if (!turned) return false;
+      CopyMetadataForReplacement(image.get(), turned.get());
       image = std::move(turned);
       return true;
     }
@@ -61,7 +71,7 @@ bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t
     case kFileResize: {
       const uint32_t w = std::min(t.nWidth, kMaxCanvasSide), h = std::min(t.nHeight, kMaxCanvasSide);
       if (w == 0 || h == 0) return false;
-      if (w == FreeImage_GetWidth(image.get()) && h == FreeImage_GetHeight(image.get())) return false;
+      if (w == fileWidth && h == fileHeight) return false;
       BitmapPtr scaled(RescaleBitmap(image.get(), w, h, FILTER_CATMULLROM));
       if (!scaled) return false;
       image = std::move(scaled);
@@ -88,7 +98,11 @@ bool RunFileOperation(const FileTarget& target, const FileTransform& t) {
 
   // 1. Load.
   LoadResult loaded;
-  if (!LoadFileReduced(LoadSource::File(target.strFile), target.bWebFilter, loaded) || !loaded.image) return false;
+  const bool draft = (t.nCode == kFileThumbnail || t.nCode == kFileResize) && DraftOptionOn();
+  const bool ok = draft ? LoadFileReducedDraft(LoadSource::File(target.strFile), target.bWebFilter, t.nWidth, t.nHeight,
+                                               t.nCode == kFileThumbnail, loaded)
+                        : LoadFileReduced(LoadSource::File(target.strFile), target.bWebFilter, loaded);
+  if (!ok || !loaded.image) return false;
 
   // 2. Destination path and format (web filter off here; the write applies it).
   int32_t format = loaded.nFormat;
@@ -117,7 +131,7 @@ bool RunFileOperation(const FileTarget& target, const FileTransform& t) {
   const bool colorGiven = t.nBackgroundColor != -1;
   const uint32_t color = colorGiven ? uint32_t(t.nBackgroundColor) : kWhite;
   const int32_t opacity = colorGiven ? 255 : 0;
-  if (!Transform(loaded.image, t, color, opacity)) return false;
+  if (!Transform(loaded.image, t, color, opacity, loaded.nFileWidth, loaded.nFileHeight)) return false;
 
   // 5. Write at the image's own depth.
   WriteSettings s;

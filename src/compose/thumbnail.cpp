@@ -10,6 +10,7 @@
 #include "core/fill_blend.h"
 #include "core/gaussian_blur.h"
 #include "core/surface.h"
+#include "engine/bitmaps.h"
 #include "engine/properties.h"
 #include "geometry/skew.h"
 
@@ -190,6 +191,7 @@ bool MakeThumbnail(BitmapPtr& bitmap, uint32_t width, uint32_t height, int32_t e
     if (w == 0 || h == 0 || same) return false;
     BitmapPtr scaled(FreeImage_Rescale(bitmap.get(), int(w), int(h), FilterFromResample(resample)));
     if (!scaled) return false;
+    CopyMetadataForReplacement(bitmap.get(), scaled.get());
     bitmap = std::move(scaled);
     return true;
   }
@@ -201,6 +203,7 @@ bool MakeThumbnail(BitmapPtr& bitmap, uint32_t width, uint32_t height, int32_t e
   const bool ok =
       effect == kThumbnailSkew3D ? ApplySkew3D(base) : ApplyMirror(base, effect == kThumbnailMirror3D, factor);
   if (!ok) return false;
+  CopyMetadataForReplacement(bitmap.get(), base.get());
   bitmap = std::move(base);
   return true;
 }

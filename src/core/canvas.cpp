@@ -109,6 +109,7 @@ bool ResizeCanvas(BitmapPtr& bitmap, uint32_t newWidth, uint32_t newHeight, int3
     CImageFill(canvas.get(), int32_t(c), o).Fill();
   }
   bool ok = CImageCompositor(canvas.get(), work.get(), x, y, 100).Blend();
+  CopyMetadataForReplacement(work.get(), canvas.get());
   bitmap = std::move(canvas);
   return ok;
 }
@@ -130,6 +131,7 @@ bool PlaceOnBackground(BitmapPtr& bitmap, BitmapPtr image, uint32_t color, int32
   if (!canvas) return false;
   CImageFill(canvas.get(), int32_t(color), opacity).Fill();
   bool ok = CImageCompositor(canvas.get(), image.get(), 0, 0, 100).Blend();
+  CopyMetadataForReplacement(image.get(), canvas.get());
   bitmap = std::move(canvas);
   return ok;
 }

@@ -177,6 +177,7 @@ bool ConvertBitmapDepth(FIBITMAP*& bitmap, bool want32, uint32_t color) {
     converted = FreeImage_ConvertTo32Bits(bitmap);
   }
   if (!converted) return false;
+  CopyMetadataForReplacement(bitmap, converted);
   FreeImage_Unload(bitmap);
   bitmap = converted;
   return true;

@@ -1,5 +1,6 @@
 #include "core/region.h"
 
+#include "engine/bitmaps.h"
 #include "engine/properties.h"
 
 namespace pixavon {
@@ -28,6 +29,7 @@ bool WorkingRegion::PasteBack(FIBITMAP* dest) const {
 bool ReplaceRegion(CImagingEngine& e, const WorkingRegion& region, BitmapPtr result) {
   if (!result) return false;
   if (!region.IsCopy()) {
+    CopyMetadataForReplacement(e.m_pImage.get(), result.get());
     e.ReplaceImage(std::move(result));
     return true;
   }

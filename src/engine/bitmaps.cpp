@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/memory.h"
 
@@ -28,7 +29,40 @@ BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_
   const uint64_t result = PitchOf(width, bpp) * height;
   const uint64_t between = std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
   if (!MemoryCanHold(result + between)) return nullptr;
-  return BitmapPtr(FreeImage_Rescale(source, int(width), int(height), filter));
+  BitmapPtr scaled(FreeImage_Rescale(source, int(width), int(height), filter));
+  CopyMetadataForReplacement(source, scaled.get());
+  return scaled;
+}
+
+namespace {
+
+bool HasAnyMetadata(FIBITMAP* b) {
+  for (int model = FIMD_COMMENTS; model <= FIMD_CUSTOM; ++model)
+    if (FreeImage_GetMetadataCount(FREE_IMAGE_MDMODEL(model), b) > 0) return true;
+  return false;
+}
+
+// The colour space field of an ICC header ("RGB ", "CMYK", "GRAY", ...).
+bool ProfileIsCMYK(const FIICCPROFILE* p) {
+  return p->size >= 20 && std::memcmp(static_cast<const uint8_t*>(p->data) + 16, "CMYK", 4) == 0;
+}
+
+}  // namespace
+
+void CopyMetadataForReplacement(FIBITMAP* from, FIBITMAP* to) {
+  if (!from || !to || from == to) return;
+  const FIICCPROFILE* profile = FreeImage_GetICCProfile(from);
+  if (profile && profile->data && profile->size > 0 &&
+      (!ProfileIsCMYK(profile) || FreeImage_GetColorType(to) == FIC_CMYK)) {
+    const FIICCPROFILE* present = FreeImage_GetICCProfile(to);
+    const bool same = present && present->size == profile->size && present->data &&
+                      std::memcmp(present->data, profile->data, size_t(profile->size)) == 0;
+    if (!same) {
+      FreeImage_DestroyICCProfile(to);
+      FreeImage_CreateICCProfile(to, profile->data, long(profile->size));
+    }
+  }
+  if (!HasAnyMetadata(to)) FreeImage_CloneMetadata(to, from);
 }
 
 }  // namespace pixavon

@@ -20,4 +20,12 @@ BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp);
 // available, or when FreeImage fails.
 BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter);
 
+// What a bitmap that replaces another keeps of it: FreeImage's conversions,
+// rescaling and rotation copy the metadata models but drop the ICC profile,
+// and a bitmap made anew has neither. Copies the ICC profile of `from` to
+// `to` (unless the profile describes CMYK and `to` is not CMYK), and the
+// metadata models and resolution when `to` has no metadata at all. Pixels
+// are not touched. Nothing happens when either is null or both are the same.
+void CopyMetadataForReplacement(FIBITMAP* from, FIBITMAP* to);
+
 }  // namespace pixavon

@@ -153,6 +153,13 @@ class CImagingEngine {
   // images, since they hold no image state.
   std::unique_ptr<CTextEngine, TextEngineDeleter> m_pTextEngine;
 
+  // A draft request (pxDraft): the next load decodes a JPEG at the smallest
+  // of 1/1, 1/2, 1/4 and 1/8 that keeps it at least this wide and high (0:
+  // any). Taken by that load, whatever its outcome; ResetState keeps it,
+  // since every load starts with ResetState.
+  bool m_bDraftPending = false;
+  uint32_t m_nDraftWidth = 0, m_nDraftHeight = 0;
+
   // Drawing needs a working renderer; everything else works without it.
   bool m_bRendererReady = true;
 

@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <uuid/uuid.h>
 
+#include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "engine/properties.h"
+#include "platform/heif.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 namespace pixavon::ops {
@@ -58,8 +62,34 @@ constexpr FormatRow kFormats[] = {
 };
 static_assert(std::size(kFormats) == kFormatLast + 1);
 
+// Rows 30 and up, part of the table only with the extended formats. AVIF and
+// HEIC have no FreeImage format: libheif codes them (platform/heif.h).
+constexpr FormatRow kExtendedFormats[] = {
+    {u"WEBP", u"image/webp", u".webp", FIF_WEBP, true, false},
+    {u"JP2", u"image/jp2", u".jp2", FIF_JP2, true, false},
+    {u"J2K", u"image/x-jp2-codestream", u".j2k", FIF_J2K, true, false},
+    {u"EXR", u"image/x-exr", u".exr", FIF_EXR, true, false},
+    {u"JXR", u"image/jxr", u".jxr", FIF_JXR, true, false},
+    {u"RAW", u"image/x-dcraw", u".raw", FIF_RAW, false, false},
+    {u"AVIF", u"image/avif", u".avif", FIF_UNKNOWN, true, false},
+    {u"HEIC", u"image/heic", u".heic", FIF_UNKNOWN, true, false},
+};
+static_assert(std::size(kExtendedFormats) == kFormatLastExtended - kFormatLast);
+
 const FormatRow& Row(int nFormat) {
-  return nFormat >= 0 && nFormat <= kFormatLast ? kFormats[nFormat] : kFormats[kFormatUnknown];
+  if (nFormat >= 0 && nFormat <= kFormatLast) return kFormats[nFormat];
+  if (nFormat > kFormatLast && nFormat <= kFormatLastExtended && ExtendedFormats())
+    return kExtendedFormats[nFormat - kFormatLast - 1];
+  return kFormats[kFormatUnknown];
+}
+
+// Extensions of the extended formats besides the table's own.
+int ExtendedFormatOfExtension(std::string_view ext) {
+  std::string e;
+  for (char c : ext) e += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  if (e == ".avif") return kFormatAVIF;
+  if (e == ".heic" || e == ".heif" || e == ".hif") return kFormatHEIC;
+  return kFormatUnknown;
 }
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
@@ -123,9 +153,33 @@ FREE_IMAGE_FORMAT FormatToFIF(int nFormat) { return Row(nFormat).fif; }
 
 int FormatFromFIF(FREE_IMAGE_FORMAT fif) {
   if (fif == FIF_UNKNOWN) return kFormatUnknown;
-  for (int f = 1; f <= kFormatLast; ++f)
-    if (kFormats[f].fif == fif) return f;
+  const int last = LastFormat();
+  for (int f = 1; f <= last; ++f)
+    if (Row(f).fif == fif) return f;
   return kFormatUnknown;
+}
+
+bool ExtendedFormats() {
+  // Parsed again only when an option was set since the last look.
+  static std::atomic<uint64_t> seen{~uint64_t(0)};
+  static std::atomic<bool> on{false};
+  const uint64_t generation = OptionsGeneration();
+  if (seen.load(std::memory_order_acquire) != generation) {
+    std::optional<std::string> v = GetOption("formats");
+    on.store(v && *v == "extended", std::memory_order_relaxed);
+    seen.store(generation, std::memory_order_release);
+  }
+  return on.load(std::memory_order_relaxed);
+}
+
+int LastFormat() { return ExtendedFormats() ? int(kFormatLastExtended) : int(kFormatLast); }
+
+bool IsHeifFormat(int nFormat) { return (nFormat == kFormatAVIF || nFormat == kFormatHEIC) && ExtendedFormats(); }
+
+bool FormatWritesDepth(int nFormat, unsigned depth) {
+  if (IsHeifFormat(nFormat)) return depth == 24 || depth == 32;
+  const FREE_IMAGE_FORMAT fif = FormatToFIF(nFormat);
+  return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, int(depth));
 }
 
 bool IsWebFormat(int nFormat) { return nFormat == kFormatJPEG || nFormat == kFormatPNG || nFormat == kFormatGIF; }
@@ -143,7 +197,18 @@ int DetectFileFormat(std::u16string_view path) {
   // The signature is read only from a regular file: a pipe or device could
   // block the call or never end.
   struct stat st;
-  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fif = FreeImage_GetFileType(file.c_str(), 0);
+  const bool regular = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && ExtendedFormats()) {
+    // AVIF and HEIC by their 'ftyp' box.
+    uint8_t head[64];
+    size_t n = 0;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+      n = std::fread(head, 1, sizeof head, f);
+      std::fclose(f);
+    }
+    if (int heif = HeifFormatOf(head, n); heif != kFormatUnknown) return HeifAvailable() ? heif : int(kFormatUnknown);
+  }
+  if (regular) fif = FreeImage_GetFileType(file.c_str(), 0);
   if (fif == FIF_PBM) {
     // The content says "portable any-map": its magic number says which.
     uint8_t head[2] = {0, 0};
@@ -154,14 +219,37 @@ int DetectFileFormat(std::u16string_view path) {
     }
     return RefinePortableFormat(kFormatPBM, head, n);
   }
+  if (fif == FIF_UNKNOWN && ExtendedFormats()) {
+    // AVIF and HEIC by the extension when the content says nothing.
+    if (int heif = ExtendedFormatOfExtension(ToUtf8(ExtensionOf(path))); heif != kFormatUnknown)
+      return HeifAvailable() ? heif : int(kFormatUnknown);
+  }
   if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(file.c_str());
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return kFormatUnknown;
   return FormatFromFIF(fif);
 }
 
+int HeifFormatOf(const uint8_t* data, size_t size) {
+  if (!ExtendedFormats()) return kFormatUnknown;
+  switch (HeifKindOf(data, size)) {
+    case HeifKind::AVIF: return kFormatAVIF;
+    case HeifKind::HEIC: return kFormatHEIC;
+    default: return kFormatUnknown;
+  }
+}
+
+int FormatOfExtension(std::u16string_view path) {
+  if (path.empty() || path.find(u'\0') != npos) return kFormatUnknown;
+  if (ExtendedFormats())
+    if (int f = ExtendedFormatOfExtension(ToUtf8(ExtensionOf(path))); f != kFormatUnknown) return f;
+  EnsureFreeImage();
+  return FormatFromFIF(FreeImage_GetFIFFromFilename(ToUtf8(path).c_str()));
+}
+
 int DetectMemoryFormat(const uint8_t* data, size_t size) {
   if (!data || size == 0 || size > 0xFFFFFFFFull) return kFormatUnknown;
   EnsureFreeImage();
+  if (int heif = HeifFormatOf(data, size); heif != kFormatUnknown) return HeifAvailable() ? heif : int(kFormatUnknown);
   FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
   if (!memory) return kFormatUnknown;
   const int format = FormatFromFIF(FreeImage_GetFileTypeFromMemory(memory, 0));
@@ -220,8 +308,9 @@ bool IsSupportedOriginal(const CImagingEngine& e) {
 
 int GetFormatFromString(std::u16string_view strFormat) {
   if (strFormat.empty()) return kFormatUnknown;
-  for (int f = 1; f <= kFormatLast; ++f)
-    if (EqualsNoCase16(strFormat, kFormats[f].name)) return f;
+  const int last = LastFormat();
+  for (int f = 1; f <= last; ++f)
+    if (EqualsNoCase16(strFormat, Row(f).name)) return f;
   return kFormatUnknown;
 }
 

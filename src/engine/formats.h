@@ -1,5 +1,5 @@
 // The format table: the component's own numbering of image formats (0 unknown
-// to 29), with each format's name, MIME type, file extension, FreeImage format
+// to 29, 30 to 37 with the extended formats), with each format's name, MIME type, file extension, FreeImage format
 // and writability; format detection of a file by path; GUID texts; and the
 // file-name helpers that take paths apart as text.
 //
@@ -44,7 +44,30 @@ enum ImageFormat : int {
   kFormatPPM = 19,
   kFormatPPMRAW = 20,
   kFormatLast = 29,
+  // The extended formats (option "formats" = "extended"; see ExtendedFormats).
+  kFormatWebP = 30,
+  kFormatJP2 = 31,
+  kFormatJ2K = 32,
+  kFormatEXR = 33,
+  kFormatJXR = 34,
+  kFormatRAW = 35,
+  kFormatAVIF = 36,
+  kFormatHEIC = 37,
+  kFormatLastExtended = 37,
 };
+
+// True while the process option "formats" is "extended" (PIXAVON_FORMATS):
+// the rows 30 to 37 then belong to the table, and loading, saving, detection
+// and every member that takes or reports a format handle them like the
+// others. Otherwise those values are outside the table.
+bool ExtendedFormats();
+// The last value of the table as it stands (29, or 37 with the extended formats).
+int LastFormat();
+// AVIF or HEIC: coded through libheif instead of FreeImage.
+bool IsHeifFormat(int nFormat);
+// The writer of nFormat takes a bitmap of this depth (FreeImage's answer, or
+// 24 and 32 for AVIF and HEIC).
+bool FormatWritesDepth(int nFormat, unsigned depth);
 
 // --- The table, for every family ---
 
@@ -66,6 +89,12 @@ bool IsWritableFormat(int nFormat, bool bWebFilter);
 // FreeImage cannot read counts as unknown. 0 for an empty path or an unknown
 // format.
 int DetectFileFormat(std::u16string_view path);
+// AVIF or HEIC by the 'ftyp' box at the start of the bytes (with the
+// extended formats only); else 0.
+int HeifFormatOf(const uint8_t* data, size_t size);
+// The format a file name's extension names (FreeImage's extension list, and
+// .avif, .heic, .heif, .hif with the extended formats); 0 when none.
+int FormatOfExtension(std::u16string_view path);
 // Format of bytes in memory by their signature; 0 when unknown.
 int DetectMemoryFormat(const uint8_t* data, size_t size);
 // FreeImage's signature test answers PBM for every portable any-map: the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/canvas.h"
+#include "engine/bitmaps.h"
 #include "engine/properties.h"
 
 namespace pixavon {
@@ -54,6 +55,7 @@ bool RotateBitmap(BitmapPtr& bitmap, float degrees, int32_t mode, uint32_t color
     // A failed rescale or cut keeps the uncut turned picture.
     if (sized) rotated = std::move(sized);
   }
+  CopyMetadataForReplacement(bitmap.get(), rotated.get());
   return PlaceOnBackground(bitmap, std::move(rotated), color, opacity);
 }
 

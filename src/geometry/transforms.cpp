@@ -1,6 +1,7 @@
 #include "geometry/transforms.h"
 
 #include "core/canvas.h"
+#include "engine/bitmaps.h"
 #include "engine/properties.h"
 
 namespace pixavon::ops {
@@ -40,6 +41,7 @@ bool QuarterTurn(CImagingEngine& e, double angle) {
   if (!HasImage(e)) return false;
   BitmapPtr turned(FreeImage_Rotate(e.m_pImage.get(), angle, nullptr));
   if (!turned) return false;
+  CopyMetadataForReplacement(e.m_pImage.get(), turned.get());
   e.ReplaceImage(std::move(turned));
   return true;
 }

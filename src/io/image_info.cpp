@@ -109,7 +109,8 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
   int flags = InfoLoadFlags(format);
   if (!InputIntact(fif, body)) return false;
-  BitmapPtr image(FreeImage_LoadFromMemory(fif, memory.p, flags));
+  BitmapPtr image(ops::IsHeifFormat(format) ? DecodeHeifBitmap(body.data(), body.size())
+                                            : BitmapPtr(FreeImage_LoadFromMemory(fif, memory.p, flags)));
   if (!image) return NoteFailure(ErrorCode::Decoder, "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data");
 
   m_nFormat = format;

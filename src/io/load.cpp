@@ -16,7 +16,9 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "io/orientation.h"
 #include "platform/files.h"
+#include "platform/heif.h"
 #include "platform/http.h"
 #include "platform/text.h"
 
@@ -121,6 +123,8 @@ class InputSource {
     return BitmapPtr(FreeImage_LoadFromMemory(fif, m_memory, flags));
   }
 
+  BitmapPtr LoadHeif() { return DecodeHeifBitmap(m_data, m_size); }
+
   MultiPtr OpenMulti(FREE_IMAGE_FORMAT fif, int flags) {
     FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
     return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
@@ -192,6 +196,7 @@ bool NormalisePixelType(BitmapPtr& image) {
     default: next.reset(FreeImage_ConvertToType(b, FIT_BITMAP, TRUE)); break;
   }
   if (!next) return false;
+  CopyMetadataForReplacement(image.get(), next.get());
   image = std::move(next);
   if (!IsPlainDepth(FreeImage_GetBPP(image.get()))) {
     BitmapPtr wide(FreeImage_ConvertTo32Bits(image.get()));
@@ -281,11 +286,35 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
           fif, [&](uint64_t offset, uint8_t* buffer, size_t n) { return in.Read(offset, buffer, n); }, in.Size()))
     return NoteFailure(ErrorCode::Decoder,
                        "cannot decode the " + ToUtf8(ops::FormatName(original)) + " data: its structure is damaged");
-  if (!in.HeaderWithinLimit(fif, flags))
+  const bool heif = ops::IsHeifFormat(original);
+  if (!heif && !in.HeaderWithinLimit(fif, flags))
     return NoteFailure(ErrorCode::TooLarge,
                        "the image header declares more than " + std::to_string(kMaxImageSide) + " pixels a side");
-  BitmapPtr image = in.Load(fif, flags);
+  // A draft decode: the JPEG reader takes the longest side it should reach in
+  // the upper 16 bits of its flags and picks the largest reduction of 2, 4
+  // or 8 that stays at or above it, so the side at the chosen scale selects
+  // exactly that scale.
+  int draftBits = 0;
+  if (fif == FIF_JPEG && rq.bDraft) {
+    BitmapPtr header = in.Load(fif, JPEG_ACCURATE | FIF_LOAD_NOPIXELS);
+    if (header) {
+      const uint32_t w = FreeImage_GetWidth(header.get()), h = FreeImage_GetHeight(header.get());
+      const unsigned denom = DraftDenominator(w, h, rq.nDraftWidth, rq.nDraftHeight, rq.bDraftFit);
+      if (denom > 1) {
+        draftBits = int(std::max(w, h) / denom) << 16;
+        out.nDraftDenominator = denom;
+        out.nFileWidth = w;
+        out.nFileHeight = h;
+      }
+    }
+  }
+  flags |= draftBits;
+  BitmapPtr image = heif ? in.LoadHeif() : in.Load(fif, flags);
   if (!Decoded(image, original)) return false;
+  if (out.nDraftDenominator == 1) {
+    out.nFileWidth = FreeImage_GetWidth(image.get());
+    out.nFileHeight = FreeImage_GetHeight(image.get());
+  }
 
   int output = original;
   if (!ops::IsWritableFormat(original, rq.bEngineWebFilter))
@@ -297,7 +326,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   if (cmykFlags) {
     if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
       image.reset();
-      image = in.Load(fif, fif == FIF_JPEG ? JPEG_ACCURATE : 0);
+      image = in.Load(fif, fif == FIF_JPEG ? (JPEG_ACCURATE | draftBits) : 0);
       if (!Decoded(image, original)) return false;
       out.bIsCMYK = true;
     }
@@ -313,6 +342,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     if (!Decoded(image, original)) return false;
   }
   if (!image) return false;
+  if (AutoOrientOnLoad() && !AutoOrientBitmap(image)) return false;
 
   // Depth and transparency.
   const unsigned d = FreeImage_GetBPP(image.get());
@@ -341,12 +371,11 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     }
     BitmapPtr converted(to32 ? FreeImage_ConvertTo32Bits(image.get()) : FreeImage_ConvertTo24Bits(image.get()));
     if (!converted) return NoteFailure(ErrorCode::OutOfMemory, "cannot convert the pixels to 24 or 32 bits");
+    CopyMetadataForReplacement(image.get(), converted.get());
     image = std::move(converted);
     // The depth to write stays the file's when the output format can hold it;
     // otherwise the image is written as a Bitmap of its new depth.
-    const FREE_IMAGE_FORMAT outFif = ops::FormatToFIF(output);
-    if (outFif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(outFif) &&
-        FreeImage_FIFSupportsExportBPP(outFif, int(d))) {
+    if (ops::FormatWritesDepth(output, d)) {
       out.nBitsPerPixel = d;
     } else {
       output = ops::kFormatBitmap;
@@ -393,10 +422,27 @@ LoadRequest MemberRequest(const CImagingEngine& e, const LoadSource& source, uin
   return rq;
 }
 
+// The engine's pending draft request, taken: it serves one load only.
+struct DraftRequest {
+  bool bOn = false;
+  uint32_t nWidth = 0, nHeight = 0;
+};
+DraftRequest TakeDraft(CImagingEngine& e) {
+  DraftRequest d{e.m_bDraftPending, e.m_nDraftWidth, e.m_nDraftHeight};
+  e.m_bDraftPending = false;
+  e.m_nDraftWidth = e.m_nDraftHeight = 0;
+  return d;
+}
+
 // The load into the engine, which was cleared by the caller.
-bool LoadIntoEngine(CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+bool LoadIntoEngine(CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter, bool bTransparency,
+                    const DraftRequest& draft) {
   LoadResult result;
-  if (!RunLoad(MemberRequest(e, source, nPage, bWebFilter, bTransparency), result)) return false;
+  LoadRequest rq = MemberRequest(e, source, nPage, bWebFilter, bTransparency);
+  rq.bDraft = draft.bOn;
+  rq.nDraftWidth = draft.nWidth;
+  rq.nDraftHeight = draft.nHeight;
+  if (!RunLoad(rq, result)) return false;
   StoreLoad(e, result);
   return true;
 }
@@ -575,6 +621,40 @@ bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_
   return true;
 }
 
+BitmapPtr DecodeHeifBitmap(const uint8_t* data, size_t size) {
+  HeifPicture picture;
+  if (!HeifDecode(data, size, false, kMaxImageSide, picture)) return nullptr;
+  const unsigned channels = picture.alpha ? 4 : 3;
+  BitmapPtr b = AllocateBitmap(picture.width, picture.height, channels * 8);
+  if (!b) return nullptr;
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    const uint8_t* src = picture.pixels.data() + size_t(y) * picture.width * channels;
+    BYTE* dst = FreeImage_GetScanLine(b.get(), int(picture.height - 1 - y));
+    for (uint32_t x = 0; x < picture.width; ++x, src += channels, dst += channels) {
+      dst[FI_RGBA_RED] = src[0];
+      dst[FI_RGBA_GREEN] = src[1];
+      dst[FI_RGBA_BLUE] = src[2];
+      if (channels == 4) dst[FI_RGBA_ALPHA] = src[3];
+    }
+  }
+  if (!picture.icc.empty()) FreeImage_CreateICCProfile(b.get(), picture.icc.data(), long(picture.icc.size()));
+  if (!picture.exif.empty()) {
+    // Kept as FreeImage keeps a JPEG's block, so that the writers copy it.
+    std::vector<uint8_t> raw{'E', 'x', 'i', 'f', 0, 0};
+    raw.insert(raw.end(), picture.exif.begin(), picture.exif.end());
+    if (FITAG* tag = FreeImage_CreateTag()) {
+      FreeImage_SetTagKey(tag, "ExifRaw");
+      FreeImage_SetTagType(tag, FIDT_BYTE);
+      FreeImage_SetTagCount(tag, DWORD(raw.size()));
+      FreeImage_SetTagLength(tag, DWORD(raw.size()));
+      FreeImage_SetTagValue(tag, raw.data());
+      FreeImage_SetMetadata(FIMD_EXIF_RAW, b.get(), "ExifRaw", tag);
+      FreeImage_DeleteTag(tag);
+    }
+  }
+  return b;
+}
+
 bool RunLoad(const LoadRequest& request, LoadResult& out) {
   out = LoadResult();
   EnsureFreeImage();
@@ -623,40 +703,96 @@ BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter
   return LoadImageOnly(LoadSource::Memory(data, size), bWebFilter);
 }
 
+unsigned DraftDenominator(uint32_t width, uint32_t height, uint32_t wantWidth, uint32_t wantHeight, bool fit) {
+  if (width == 0 || height == 0) return 1;
+  uint64_t needW = wantWidth, needH = wantHeight;
+  if (fit && wantWidth != 0 && wantHeight != 0) {
+    // Fitted into the box: the side that limits the fit decides, the other
+    // follows from the aspect ratio (rounded up, so the draft never falls short).
+    if (uint64_t(wantWidth) * height <= uint64_t(wantHeight) * width) {
+      needH = (uint64_t(wantWidth) * height + width - 1) / width;
+    } else {
+      needW = (uint64_t(wantHeight) * width + height - 1) / height;
+    }
+  }
+  if (needW == 0 && needH == 0) return 1;
+  for (unsigned denom : {8u, 4u, 2u}) {
+    // The JPEG decoder's size at 1/denom, rounded up.
+    const uint64_t w = (uint64_t(width) + denom - 1) / denom, h = (uint64_t(height) + denom - 1) / denom;
+    if (w >= needW && h >= needH) return denom;
+  }
+  return 1;
+}
+
+bool LoadFileReducedDraft(const LoadSource& source, bool bWebFilter, uint32_t nWidth, uint32_t nHeight, bool bFit,
+                          LoadResult& out) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bEngineWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  rq.bDraft = true;
+  rq.bDraftFit = bFit;
+  rq.nDraftWidth = nWidth;
+  rq.nDraftHeight = nHeight;
+  return RunLoad(rq, out);
+}
+
+namespace {
+
+bool LoadStreamWithDraft(CImagingEngine& e, const uint8_t* data, size_t size, uint32_t nPage, bool bWebFilter,
+                         bool bTransparency, const DraftRequest& draft) {
+  if (!data || size == 0) return Fail(e, ErrorCode::BadArgument, "no bytes to load");
+  LoadIntoEngine(e, LoadSource::Memory(data, size), nPage, bWebFilter, bTransparency, draft);
+  return ops::IsLoaded(e) || Fail(e, ErrorCode::Failed, "failed");
+}
+
+}  // namespace
+
 namespace ops {
 
 bool LoadFromFile(CImagingEngine& e, std::u16string_view strFile, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  const DraftRequest draft = TakeDraft(e);
   e.ResetState();
   if (strFile.empty()) return Fail(e, ErrorCode::BadArgument, "strFile is empty");
-  if (!LoadIntoEngine(e, LoadSource::File(strFile), nPage, bWebFilter, bTransparency)) return false;
+  if (!LoadIntoEngine(e, LoadSource::File(strFile), nPage, bWebFilter, bTransparency, draft)) return false;
   e.m_strFilePath = std::u16string(strFile);
   return true;
 }
 
 bool LoadFromStream(CImagingEngine& e, const uint8_t* data, size_t size, uint32_t nPage, bool bWebFilter,
                     bool bTransparency) {
+  const DraftRequest draft = TakeDraft(e);
   e.ResetState();
-  if (!data || size == 0) return Fail(e, ErrorCode::BadArgument, "no bytes to load");
-  LoadIntoEngine(e, LoadSource::Memory(data, size), nPage, bWebFilter, bTransparency);
-  return IsLoaded(e) || Fail(e, ErrorCode::Failed, "failed");
+  return LoadStreamWithDraft(e, data, size, nPage, bWebFilter, bTransparency, draft);
 }
 
 bool LoadFromBase64(CImagingEngine& e, std::u16string_view strBase64, uint32_t nPage, bool bWebFilter,
                     bool bTransparency) {
   // Like every load, a failed one leaves the engine cleared, also when the
   // text does not decode.
+  const DraftRequest draft = TakeDraft(e);
   e.ResetState();
   std::vector<uint8_t> bytes;
   if (!DecodeBase64(strBase64, bytes)) return Fail(e, ErrorCode::BadArgument, "strBase64 holds no Base64 data");
-  return LoadFromStream(e, bytes.data(), bytes.size(), nPage, bWebFilter, bTransparency);
+  return LoadStreamWithDraft(e, bytes.data(), bytes.size(), nPage, bWebFilter, bTransparency, draft);
 }
 
 bool LoadFromURL(CImagingEngine& e, std::u16string_view strURL, uint32_t nPage, bool bWebFilter, bool bTransparency) {
+  const DraftRequest draft = TakeDraft(e);
   e.ResetState();
   std::vector<uint8_t> body;
   if (!DownloadURL(strURL, body) || body.empty())
     return Fail(e, ErrorCode::Network, "cannot download " + ToUtf8(strURL));
-  return LoadIntoEngine(e, LoadSource::Memory(body.data(), body.size()), nPage, bWebFilter, bTransparency);
+  return LoadIntoEngine(e, LoadSource::Memory(body.data(), body.size()), nPage, bWebFilter, bTransparency, draft);
+}
+
+bool Draft(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight) {
+  e.m_bDraftPending = true;
+  e.m_nDraftWidth = nWidth;
+  e.m_nDraftHeight = nHeight;
+  return true;
 }
 
 bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTransparency, int32_t nBackgroundColor,

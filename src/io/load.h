@@ -59,7 +59,20 @@ struct LoadRequest {
   // without the frame results the multi-page source is never opened.
   bool bWantCMYK = true;
   bool bWantFrames = true;
+
+  // Draft decoding of a JPEG (other formats ignore it): the smallest of the
+  // scales 1/1, 1/2, 1/4 and 1/8 that leaves the image at least
+  // nDraftWidth wide and nDraftHeight high (0: any). With bDraftFit the two
+  // values are a box the image will be fitted into keeping its aspect ratio,
+  // so only the fitted size has to be reached.
+  bool bDraft = false;
+  bool bDraftFit = false;
+  uint32_t nDraftWidth = 0, nDraftHeight = 0;
 };
+
+// The scale denominator (1, 2, 4 or 8) of a draft decode of a width x height
+// JPEG for a request of the kind described in LoadRequest.
+unsigned DraftDenominator(uint32_t width, uint32_t height, uint32_t wantWidth, uint32_t wantHeight, bool fit);
 
 // Results of the load routine. On failure every field has the value below
 // (and the image is null).
@@ -76,6 +89,10 @@ struct LoadResult {
   uint32_t nFrame = 0;              // 1-based frame loaded; 0 for a single-frame file
   bool bTransparent = false;
   uint32_t nTransparencyColor = 0xFFFFFF;
+  // The file's own size and the draft reduction the JPEG was decoded with
+  // (1 for a full decode, 2, 4 or 8).
+  uint32_t nFileWidth = 0, nFileHeight = 0;
+  uint32_t nDraftDenominator = 1;
 };
 
 // Largest width and height of a loaded or created image.
@@ -95,6 +112,9 @@ BitmapPtr LoadImageOnly(const LoadSource& source, bool bWebFilter);
 // web filters, no forced transparency and no default format (an unwritable
 // format becomes Bitmap). CMYK and frame results are not produced.
 bool LoadFileReduced(const LoadSource& source, bool bWebFilter, LoadResult& out);
+// The same with a draft request (LoadRequest) for a JPEG source.
+bool LoadFileReducedDraft(const LoadSource& source, bool bWebFilter, uint32_t nWidth, uint32_t nHeight, bool bFit,
+                          LoadResult& out);
 
 // A second image for another family (mask, texture, insert, histogram): the
 // image-only load. Returns a 24-bit or 32-bit FIT_BITMAP, or null.
@@ -112,13 +132,19 @@ using SourceReader = std::function<bool(uint64_t offset, uint8_t* buffer, size_t
 // that is whole, gives true.
 bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size);
 
+// An AVIF or HEIC picture as a 24-bit or (with alpha) 32-bit bitmap with its
+// ICC profile and Exif block. Null when libheif is missing or refuses the
+// data, or a side is above the limit.
+BitmapPtr DecodeHeifBitmap(const uint8_t* data, size_t size);
+
 BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter = false);
 BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter = false);
 
 namespace ops {
 
 // Load members: each clears the engine first (ResetState), so a failed load
-// leaves no image. Only LoadFromFile remembers the path.
+// leaves no image. Only LoadFromFile remembers the path. Each takes the
+// engine's pending draft request (Draft), which applies to that load only.
 bool LoadFromFile(CImagingEngine& e, std::u16string_view strFile, uint32_t nPage, bool bWebFilter, bool bTransparency);
 bool LoadFromStream(CImagingEngine& e, const uint8_t* data, size_t size, uint32_t nPage, bool bWebFilter,
                     bool bTransparency);
@@ -135,6 +161,10 @@ bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTranspar
 // Switches the working image between 24 and 32 bits and stores nMask (-1:
 // leave the colour alone) as the transparency or background colour.
 bool SetTransparency(CImagingEngine& e, bool bTransparency, int32_t nMask);
+
+// Asks the next load of this engine to decode a JPEG in draft size (see
+// LoadRequest); 0 for a side means any. Always true.
+bool Draft(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight);
 
 }  // namespace ops
 }  // namespace pixavon

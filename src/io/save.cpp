@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "engine/base64.h"
+#include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
 #include "platform/files.h"
+#include "platform/heif.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -81,10 +84,115 @@ bool WriteFileBytes(std::u16string_view path, const uint8_t* data, size_t size) 
                          (code ? std::string(": ") + std::strerror(code) : std::string(": not a regular file")));
 }
 
-// FreeImage's writer into a memory stream; `use(data, size)` sees the encoded
-// bytes (at least one) before the stream is closed.
+// The quality (1-100) the JPEG flags stand for: the low bits, or FreeImage's
+// named levels.
+int QualityOfJPEGFlags(int32_t flags) {
+  const int32_t q = flags & ~0x2000;  // without the progressive bit
+  if (q >= 1 && q <= 100) return q;
+  switch (q) {
+    case JPEG_QUALITYSUPERB: return 100;
+    case JPEG_QUALITYGOOD: return 75;
+    case JPEG_QUALITYNORMAL: return 50;
+    case JPEG_QUALITYAVERAGE: return 25;
+    case JPEG_QUALITYBAD: return 10;
+    default: return 75;
+  }
+}
+
+// The Exif block of a bitmap as it sits in a file (TIFF header first), or
+// nothing.
+std::vector<uint8_t> ExifBlockOf(FIBITMAP* b) {
+  FITAG* tag = nullptr;
+  if (!b || !FreeImage_GetMetadata(FIMD_EXIF_RAW, b, "ExifRaw", &tag) || !tag) return {};
+  const auto* data = static_cast<const uint8_t*>(FreeImage_GetTagValue(tag));
+  size_t size = FreeImage_GetTagLength(tag);
+  if (!data) return {};
+  if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) data += 6, size -= 6;
+  if (size < 8 || !(std::memcmp(data, "II", 2) == 0 || std::memcmp(data, "MM", 2) == 0)) return {};
+  return std::vector<uint8_t>(data, data + size);
+}
+
+// AVIF and HEIC through libheif: the bitmap's rows (24 or 32 bits) as
+// interleaved RGB(A), top row first, with its ICC profile and Exif block.
+bool EncodeHeif(const PreparedWrite& p, std::vector<uint8_t>& out) {
+  FIBITMAP* b = p.bitmap;
+  const unsigned bpp = FreeImage_GetBPP(b);
+  if (bpp != 24 && bpp != 32) return false;
+  HeifPicture picture;
+  picture.width = FreeImage_GetWidth(b);
+  picture.height = FreeImage_GetHeight(b);
+  picture.alpha = bpp == 32;
+  const unsigned channels = bpp / 8;
+  const uint64_t bytes = uint64_t(picture.width) * channels * picture.height;
+  if (bytes > SIZE_MAX / 2) return false;
+  picture.pixels.resize(size_t(bytes));
+  for (unsigned y = 0; y < picture.height; ++y) {
+    const BYTE* src = FreeImage_GetScanLine(b, int(picture.height - 1 - y));
+    uint8_t* dst = picture.pixels.data() + size_t(y) * picture.width * channels;
+    for (unsigned x = 0; x < picture.width; ++x, src += channels, dst += channels) {
+      dst[0] = src[FI_RGBA_RED];
+      dst[1] = src[FI_RGBA_GREEN];
+      dst[2] = src[FI_RGBA_BLUE];
+      if (channels == 4) dst[3] = src[FI_RGBA_ALPHA];
+    }
+  }
+  if (const FIICCPROFILE* icc = FreeImage_GetICCProfile(b); icc && icc->data && icc->size > 0) {
+    const auto* d = static_cast<const uint8_t*>(icc->data);
+    picture.icc.assign(d, d + icc->size);
+  }
+  picture.exif = ExifBlockOf(b);
+  return HeifEncode(picture, p.nFormat == ops::kFormatAVIF ? HeifKind::AVIF : HeifKind::HEIC, p.nQuality, out);
+}
+
+uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// The encoder's bytes plus anything it leaves out: FreeImage's PNG writer
+// drops the Exif block, so it goes in as an eXIf chunk right after IHDR.
+bool FinishEncoded(const PreparedWrite& p, const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  out.clear();
+  if (p.fif == FIF_PNG && !p.exif.empty() && p.exif.size() < 0x7FFFFFFF) {
+    constexpr size_t kAfterIHDR = 8 + 8 + 13 + 4;  // signature, IHDR chunk
+    if (size < kAfterIHDR || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    const uint32_t n = uint32_t(p.exif.size());
+    out.reserve(size + 12 + n);
+    out.insert(out.end(), data, data + kAfterIHDR);
+    const uint8_t length[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    out.insert(out.end(), length, length + 4);
+    const size_t typeAt = out.size();
+    const uint8_t type[4] = {'e', 'X', 'I', 'f'};
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), p.exif.begin(), p.exif.end());
+    const uint32_t crc = Crc32(out.data() + typeAt, 4 + n);
+    const uint8_t c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out.insert(out.end(), c, c + 4);
+    out.insert(out.end(), data + kAfterIHDR, data + size);
+    return true;
+  }
+  return false;  // nothing to add: the caller uses the bytes as they are
+}
+
+// The writer (FreeImage's, or libheif's for AVIF and HEIC) into memory;
+// `use(data, size)` sees the encoded bytes (at least one).
 template <typename F>
 bool Encode(const PreparedWrite& p, F&& use) {
+  if (ops::IsHeifFormat(p.nFormat)) {
+    std::vector<uint8_t> bytes;
+    if (!EncodeHeif(p, bytes) || bytes.empty()) return false;
+    return use(bytes.data(), bytes.size());
+  }
   FIMEMORY* memory = FreeImage_OpenMemory();
   if (!memory) return false;
   bool ok = FreeImage_SaveToMemory(p.fif, p.bitmap, memory, p.flags);
@@ -93,7 +201,11 @@ bool Encode(const PreparedWrite& p, F&& use) {
   if (ok) ok = FreeImage_AcquireMemory(memory, &data, &size) && data && size > 0;
   if (!ok) NoteFailure(ErrorCode::Decoder, "the encoder refused the image");
   try {
-    if (ok) ok = use(static_cast<const uint8_t*>(data), size_t(size));
+    std::vector<uint8_t> finished;
+    if (ok && FinishEncoded(p, data, size_t(size), finished))
+      ok = use(finished.data(), finished.size());
+    else if (ok)
+      ok = use(static_cast<const uint8_t*>(data), size_t(size));
   } catch (const std::bad_alloc&) {
     ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while encoding");
   } catch (const std::exception& x) {
@@ -159,6 +271,17 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
       if (t < 8) t = 8;
       asItIs32 = !s.bExplicitDepth && g == 32;
       break;
+    case ops::kFormatWebP:
+    case ops::kFormatJP2:
+    case ops::kFormatJ2K:
+    case ops::kFormatJXR:
+    case ops::kFormatAVIF:
+    case ops::kFormatHEIC:
+      // 24 bits, or a 32-bit bitmap as it is (with its alpha).
+      asItIs32 = !s.bExplicitDepth && g == 32;
+      if (t != 32) t = 24;
+      break;
+    case ops::kFormatEXR: t = 24; break;  // then float RGB, as for HDR
     case ops::kFormatGIF:
     case kPGM:
     case kPGMRAW: t = 8; break;
@@ -236,7 +359,7 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   }
 
   unsigned finalDepth = t;
-  if (T == ops::kFormatHDR) {
+  if (T == ops::kFormatHDR || T == ops::kFormatEXR) {
     BitmapPtr rgbf(FreeImage_ConvertToRGBF(converted ? converted.get() : bitmap));
     if (!rgbf || FreeImage_GetBPP(rgbf.get()) != 96) return false;
     converted = std::move(rgbf);
@@ -244,17 +367,29 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   }
 
   const FREE_IMAGE_FORMAT fif = ops::FormatToFIF(T);
-  if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif)) return false;
-  // FreeImage reports float images by type, not by depth.
-  if (finalDepth == 96 ? !FreeImage_FIFSupportsExportType(fif, FIT_RGBF)
-                       : !FreeImage_FIFSupportsExportBPP(fif, int(finalDepth)))
-    return NoteFailure(ErrorCode::BadArgument, ToUtf8(ops::FormatName(T)) + " cannot be written with " +
-                                                   std::to_string(finalDepth) + " bits per pixel");
+  const std::string depthText =
+      ToUtf8(ops::FormatName(T)) + " cannot be written with " + std::to_string(finalDepth) + " bits per pixel";
+  if (ops::IsHeifFormat(T)) {
+    if (!ops::FormatWritesDepth(T, finalDepth)) return NoteFailure(ErrorCode::BadArgument, depthText);
+  } else {
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif)) return false;
+    // FreeImage reports float images by type, not by depth.
+    if (finalDepth == 96 ? !FreeImage_FIFSupportsExportType(fif, FIT_RGBF)
+                         : !FreeImage_FIFSupportsExportBPP(fif, int(finalDepth)))
+      return NoteFailure(ErrorCode::BadArgument, depthText);
+  }
 
   out.converted = std::move(converted);
   out.bitmap = out.converted ? out.converted.get() : bitmap;
+  // A converted copy writes the ICC profile and the metadata of the bitmap
+  // it stands for.
+  if (out.converted) CopyMetadataForReplacement(bitmap, out.converted.get());
   out.fif = fif;
+  out.nFormat = T;
+  out.nQuality = QualityOfJPEGFlags(s.nJPEGFlags);
   out.flags = T == ops::kFormatJPEG ? s.nJPEGFlags : 0;
+  if (T == ops::kFormatWebP) out.flags = out.nQuality >= 100 ? WEBP_LOSSLESS : out.nQuality;
+  if (T == ops::kFormatPNG) out.exif = ExifBlockOf(bitmap);
   out.nDepth = finalDepth;
   return true;
 }
@@ -282,11 +417,7 @@ bool WriteBitmapToFile(FIBITMAP* bitmap, const WriteSettings& settings, std::u16
   return Encode(prepared, [&](const uint8_t* data, size_t size) { return WriteFileBytes(path, data, size); });
 }
 
-int32_t FormatFromFileName(std::u16string_view path) {
-  if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return ops::kFormatUnknown;
-  EnsureFreeImage();
-  return ops::FormatFromFIF(FreeImage_GetFIFFromFilename(ToUtf8(path).c_str()));
-}
+int32_t FormatFromFileName(std::u16string_view path) { return ops::FormatOfExtension(path); }
 
 namespace ops {
 

@@ -19,6 +19,18 @@
 //                               40, 48, 64, 96, 128 or 256 pixels only
 //   Bitmap                      t; at 32 bits always flattened and rebuilt,
 //                               so alpha is never written
+// With the extended formats:
+//   WebP, JP2, J2K, JXR,        24; a 32-bit bitmap with no explicit depth is
+//   AVIF, HEIC                  written as it is (with alpha), as is an
+//                               explicit 32
+//   EXR                         24, then 96-bit float RGB
+// WebP, AVIF and HEIC take their lossy quality from the JPEG flags (WebP is
+// lossless at quality 100); the others use the writer's defaults.
+//
+// A converted copy carries the ICC profile and metadata of the bitmap it
+// stands for, so the writers that keep them (JPEG, PNG, TIFF, WebP, AVIF,
+// HEIC) write them. PNG output carries the Exif block of the bitmap as an
+// eXIf chunk (FreeImage's PNG writer leaves it out).
 #pragma once
 
 #include <FreeImage.h>
@@ -53,7 +65,10 @@ struct PreparedWrite {
   FIBITMAP* bitmap = nullptr;
   FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
   int flags = 0;
-  uint32_t nDepth = 0;  // final depth (96 for HDR)
+  uint32_t nDepth = 0;        // final depth (96 for HDR and EXR)
+  int32_t nFormat = 0;        // the format value written
+  int nQuality = 75;          // lossy quality of WebP, AVIF and HEIC (from the JPEG flags)
+  std::vector<uint8_t> exif;  // PNG: the Exif block to add as an eXIf chunk
 };
 
 // Depth D and the explicit flag X of a write: nBPP when it is 1, 4, 8, 16, 24
