@@ -203,11 +203,11 @@ extern "C" PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t heig
     if (!buffer) return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: the buffer is null", PX_E_POINTER);
     if (channels != 3 && channels != 4)
       return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: channels must be 3 or 4", PX_E_INVALIDARG);
-    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
-      return Refuse(
-          *e, ErrorCode::TooLarge,
-          "pxSetPixels: " + std::to_string(width) + " x " + std::to_string(height) + " is not 1 to 65536 pixels a side",
-          PX_E_INVALIDARG);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width < 1 || height < 1)
+      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: " + size + " has no pixels", PX_E_INVALIDARG);
+    if (width > kMaxImageSide || height > kMaxImageSide)
+      return Refuse(*e, ErrorCode::TooLarge, "pxSetPixels: " + size + " exceeds 65536 pixels a side", PX_E_INVALIDARG);
     if (stride < uint64_t(width) * channels)
       return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: the stride is shorter than a row", PX_E_INVALIDARG);
     EnsureFreeImage();
