@@ -41,7 +41,7 @@ cmake --build "$work/consumer" >/dev/null
 "$work/consumer/consumer"
 
 # The runner and the Python package as installed.
-LD_LIBRARY_PATH=$libdir "$prefix/bin/pixavon" --version
+"$prefix/bin/pixavon" --version
 site=$(dirname "$(find "$prefix" -path '*python*' -name __init__.py -path '*/pixavon/*')")/..
 (cd / && env -u PIXAVON_LIBRARY PYTHONPATH="$site" "$python" -c \
   "import pixavon, sys; img = pixavon.Imaging(); assert img.Create(3, 2) and img.Width == 3; print('python', pixavon.__version__, pixavon._native._lib._name)")
