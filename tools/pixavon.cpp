@@ -747,6 +747,29 @@ int RunBatch(const Options& o, const std::vector<Stmt>& script) {
   return 0;
 }
 
+// Refuses a batch in which an input would be written over, or two inputs
+// would write the same OutputFile.
+bool CheckOutputs(const Options& o) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> writer;  // output -> input
+  for (const std::string& input : o.inputs) {
+    std::error_code ec;
+    std::string out = fs::weakly_canonical(OutputPathFor(o, input), ec).string();
+    std::string in = fs::weakly_canonical(input, ec).string();
+    if (out == in) {
+      std::fprintf(stderr, "pixavon: %s: OutputFile would be the input itself (choose --output-dir or --output-ext)\n",
+                   input.c_str());
+      return false;
+    }
+    auto [it, fresh] = writer.emplace(out, input);
+    if (!fresh) {
+      std::fprintf(stderr, "pixavon: %s and %s would both write %s\n", it->second.c_str(), input.c_str(), out.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // Parses the command line into `o`; returns -1 to go on, else the exit status.
 int ParseArguments(int argc, char** argv, Options& o) {
   bool filesOnly = false;
@@ -836,5 +859,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.inputs.empty()) return RunOne(o, script, std::string());
+  if (!CheckOutputs(o)) return 2;
   return RunBatch(o, script);
 }

@@ -106,6 +106,19 @@ class RealJobs(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertTrue(os.path.exists(os.path.join(out, "in00.png")))
 
+    def test_batch_refuses_to_write_over_inputs(self):
+        with tempfile.TemporaryDirectory() as d:
+            a, b = os.path.join(d, "a.png"), os.path.join(d, "sub", "a.png")
+            os.mkdir(os.path.join(d, "sub"))
+            for path in (a, b):
+                self.assertEqual(self.run_runner("-e", "Create 4, 4", "-e", 'SaveToFile "%s"' % path).returncode, 0)
+            job = ["-e", "LoadFromFile InputFile", "-e", "SaveToFile OutputFile"]
+            for args, reason in [(["--output-dir", d, *job, a], "the input itself"),
+                                 ([*job, "--", a, b], "would both write")]:
+                r = self.run_runner(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(reason, r.stderr)
+
     def test_batch_command_line_errors(self):
         for args, reason in [(["--jobs", "0", "-e", "Print 1"], "--jobs"),
                              (["--frobnicate"], "unknown option"),
