@@ -94,6 +94,7 @@ class Keywords(unittest.TestCase):
     def test_help_lists_the_words(self):
         doc = pixavon.Imaging().Resize.__doc__
         self.assertIn("Exact = 0, Fit = 1, Zoom = 2", doc)
+        self.assertIn("nResize (optional; default Exact (0))", doc)
         self.assertIn("NearestNeighbor = 4", doc)
 
     def test_tables_match_the_conversion(self):

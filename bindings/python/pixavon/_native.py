@@ -10,6 +10,11 @@ from pathlib import Path
 
 from . import _keywords
 
+try:  # literal defaults of optional parameters (scripts/gen-reference)
+    from ._defaults import DEFAULTS as _DEFAULTS
+except ImportError:  # pragma: no cover
+    _DEFAULTS = {}
+
 VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR = 0, 1, 2, 3, 4, 5, 6, 7, 8
 VT_ERROR, VT_BOOL, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4 = 10, 11, 14, 16, 17, 18, 19
 VT_I8, VT_UI8, VT_INT, VT_UINT, VT_ARRAY, VT_BYREF = 20, 21, 22, 23, 0x2000, 0x4000
@@ -447,7 +452,9 @@ def _doc(m):
         lines.append("Parameters:")
         for name, kind in m["params"]:
             if kind == "optional":
-                lines.append("  %s (optional; left out or pixavon.Missing: the member's default)" % name)
+                default = _DEFAULTS.get((m["name"], name))
+                lines.append("  %s (optional; default %s)" % (
+                    name, default if default else "the member's own, when left out or pixavon.Missing"))
             else:
                 lines.append("  %s (%s, required)" % (name, kind))
             table = _keywords.words(name)
