@@ -684,7 +684,10 @@ int RunOne(const Options& o, const std::vector<Stmt>& script, const std::string&
 }
 
 // A batch: every input in a process of its own, up to o.jobs at a time, so
-// that an input that brings a process down fails alone.
+// that an input that brings a process down fails alone. A process's messages
+// go to a scratch file that is shown, in one piece, when it ends: the
+// messages of inputs running side by side never interleave, nor run into the
+// progress line.
 int RunBatch(const Options& o, const std::vector<Stmt>& script) {
   std::error_code ec;
   std::filesystem::create_directories(o.outputDir, ec);
@@ -692,9 +695,13 @@ int RunBatch(const Options& o, const std::vector<Stmt>& script) {
     std::fprintf(stderr, "pixavon: cannot make the output folder %s: %s\n", o.outputDir.c_str(), ec.message().c_str());
     return 1;
   }
+  struct Job {
+    size_t input;
+    std::FILE* messages;  // the process's standard error (null: shared)
+  };
   const bool progress = isatty(STDERR_FILENO);
   const size_t total = o.inputs.size();
-  std::map<pid_t, size_t> running;
+  std::map<pid_t, Job> running;
   std::vector<std::string> failed;
   size_t next = 0, done = 0;
   auto showProgress = [&] {
@@ -706,20 +713,23 @@ int RunBatch(const Options& o, const std::vector<Stmt>& script) {
     while (next < total && running.size() < o.jobs) {
       std::fflush(stdout);
       std::fflush(stderr);
+      std::FILE* messages = std::tmpfile();
       pid_t pid = fork();
       if (pid == 0) {
+        if (messages) dup2(fileno(messages), STDERR_FILENO);
         int status = RunOne(o, script, o.inputs[next]);
         std::fflush(stdout);
         std::fflush(stderr);
         _exit(status);
       }
       if (pid < 0) {
+        if (messages) std::fclose(messages);
         std::fprintf(stderr, "pixavon: cannot start a process for %s\n", o.inputs[next].c_str());
         failed.push_back(o.inputs[next++]);
         ++done;
         continue;
       }
-      running[pid] = next++;
+      running[pid] = Job{next++, messages};
     }
     showProgress();
     int status = 0;
@@ -730,10 +740,17 @@ int RunBatch(const Options& o, const std::vector<Stmt>& script) {
     }
     auto it = running.find(pid);
     if (it == running.end()) continue;
-    const std::string& input = o.inputs[it->second];
+    const Job job = it->second;
+    const std::string& input = o.inputs[job.input];
     running.erase(it);
     ++done;
     if (progress) std::fprintf(stderr, "\r\033[K");
+    if (job.messages) {
+      std::rewind(job.messages);
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, job.messages)) > 0;) std::fwrite(buffer, 1, n, stderr);
+      std::fclose(job.messages);
+    }
     if (WIFSIGNALED(status))
       std::fprintf(stderr, "pixavon: %s: the run ended by signal %d\n", input.c_str(), WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(input);
