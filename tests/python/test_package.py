@@ -6,6 +6,7 @@ import pathlib
 import re
 import tempfile
 import threading
+import time
 import unittest
 
 import pixavon
@@ -204,28 +205,27 @@ class Pixels(unittest.TestCase):
 @unittest.skipUnless(numpy, "numpy (python3-numpy) is not installed")
 class Threads(unittest.TestCase):
     def test_calls_release_the_interpreter_lock(self):
-        # While one thread is inside a long member call, another thread keeps
-        # running Python code: the call does not hold the interpreter lock.
-        img = pixavon.from_numpy(numpy.random.default_rng(1).integers(0, 256, (1500, 1500, 3), dtype=numpy.uint8))
-        ticks = [0]
-        stop = threading.Event()
+        # Two threads enter a long member call together. Were the interpreter
+        # lock held during a call, the second thread could not even record
+        # its start before the first call returned: the spans would not overlap.
+        rng = numpy.random.default_rng(1)
+        images = [pixavon.from_numpy(rng.integers(0, 256, (1500, 1500, 3), dtype=numpy.uint8)) for _ in range(2)]
+        barrier = threading.Barrier(2)
+        spans = [None, None]
 
-        def spin():
-            while not stop.is_set():
-                ticks[0] += 1
+        def work(n):
+            barrier.wait()
+            start = time.perf_counter()
+            self.assertTrue(images[n].FilterBlurGaussian(20, 20))
+            spans[n] = (start, time.perf_counter())
 
-        spinner = threading.Thread(target=spin)
-        spinner.start()
-        try:
-            counts = []
-            for _ in range(3):
-                before = ticks[0]
-                self.assertTrue(img.FilterBlurGaussian(20, 20))
-                counts.append(ticks[0] - before)
-        finally:
-            stop.set()
-            spinner.join()
-        self.assertGreater(max(counts), 1000, counts)
+        threads = [threading.Thread(target=work, args=(n,)) for n in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        (a0, a1), (b0, b1) = spans
+        self.assertLess(max(a0, b0), min(a1, b1), spans)
 
     def test_objects_on_two_threads(self):
         results = {}
