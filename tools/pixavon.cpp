@@ -1,10 +1,13 @@
 // pixavon: runs scripts of member calls on one Pixavon Imaging object.
 //
 //   pixavon SCRIPT                 run a script file ("-" reads standard input)
+//   pixavon SCRIPT FILE...         run it once per input file (InputFile, OutputFile, InputName)
 //   pixavon -e LINE [-e LINE ...]  run the given lines
 //   pixavon --members              list the members: DISPID, name, kind, parameters
-//   pixavon --help
+//   pixavon --help, --version
 //   --strict                       also stop at the first member that answers false
+//   --jobs N                       run the inputs of a batch in N processes at a time
+//   --output-dir DIR, --output-ext .EXT   where OutputFile points
 //
 // A script has one statement per line:
 //   LoadFromFile "in.jpg"          call a member; arguments separated by commas,
@@ -25,12 +28,19 @@
 // member or variable, or a wrong number of arguments stops with the line
 // number, the statement and the reason on standard error and exit status 2,
 // so nothing is half done. A member that fails with an error status stops the
-// run with exit status 1 (with --strict also a member that answers false).
+// run (of that input) with exit status 1. A member that answers False is
+// reported with its line and reason (pxLastError) and the run goes on, ending
+// with exit status 1; with --strict it stops the run there.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -315,16 +325,25 @@ class Parser {
   int m_line;
 };
 
+// The variables a batch run gives every script (see kHelp).
+const char* const kBatchVariables[] = {"InputFile", "OutputFile", "InputName"};
+
 class Runner {
  public:
-  explicit Runner(bool strict) : m_strict(strict) {}
+  // `where` goes in front of every message (the input file of a batch run).
+  Runner(bool strict, std::string where) : m_strict(strict), m_where(std::move(where)) {}
   ~Runner() {
-    if (m_obj) m_obj->Release();
+    if (m_obj) pxRelease(m_obj);
   }
 
+  // A variable the script finds already set (the batch variables).
+  void SetVariable(const std::string& name, const std::string& value) { m_vars[Lower(name)] = Variant(value.c_str()); }
+
   // Checks the whole script: member and variable names and argument counts.
-  void Check(const std::vector<Stmt>& script) {
+  // `known` names the variables set before the run.
+  static void Check(const std::vector<Stmt>& script, const std::vector<std::string>& known) {
     std::map<std::string, bool> vars;
+    for (const std::string& name : known) vars[Lower(name)] = true;
     for (const Stmt& st : script) {
       auto fail = [&](const std::string& reason) { throw ScriptError{st.line, st.source, reason}; };
       auto checkExpr = [&](const Expr& e, auto& self) -> void {
@@ -378,20 +397,21 @@ class Runner {
     }
   }
 
+  // Runs the script: 0 when every member succeeded, 1 when one failed.
   int Run(const std::vector<Stmt>& script) {
-    if (pixavon::CreateInstance("Pixavon.Imaging", nullptr, &m_obj) != PX_S_OK) {
-      std::fprintf(stderr, "pixavon: the object could not be made\n");
+    if (pxCreateInstance("Pixavon.Imaging", nullptr, &m_obj) != PX_S_OK) {
+      std::fprintf(stderr, "pixavon: %sthe object could not be made\n", m_where.c_str());
       return 1;
     }
     for (const Stmt& st : script) {
       try {
         Execute(st);
       } catch (const ScriptError& e) {
-        std::fprintf(stderr, "pixavon: line %d: %s\n  %s\n", e.line, e.source.c_str(), e.reason.c_str());
+        Report(e);
         return 1;
       }
     }
-    return 0;
+    return m_failed ? 1 : 0;
   }
 
  private:
@@ -459,16 +479,39 @@ class Runner {
            row.params[values.size() - 1].second == PX_PARAM_OPTIONAL)
       values.pop_back();
     Variant result;
-    uint16_t flags = row.kind == PX_KIND_METHOD ? pixavon::DISPATCH_METHOD : pixavon::DISPATCH_PROPERTYGET;
-    pixavon::HRESULT hr = m_obj->Invoke(row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);
+    uint16_t flags = row.kind == PX_KIND_METHOD ? PX_DISPATCH_METHOD : PX_DISPATCH_PROPERTYGET;
+    PxHRESULT hr = pxInvoke(m_obj, row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);
     if (hr != PX_S_OK) {
       char buf[96];
       std::snprintf(buf, sizeof buf, "%s failed with status 0x%08X", row.name.c_str(), unsigned(hr));
       throw ScriptError{st.line, st.source, buf};
     }
-    if (m_strict && result.vt == PX_VT_BOOL && result.u.boolVal == 0)
-      throw ScriptError{st.line, st.source, row.name + " answered False"};
+    if (result.vt == PX_VT_BOOL && result.u.boolVal == 0 && (m_strict || IsAction(row))) {
+      const char* why = nullptr;
+      pxLastError(m_obj, &why);
+      ScriptError failure{st.line, st.source,
+                          row.name + " answered False" + (why && *why ? ": " + std::string(why) : "")};
+      if (m_strict) throw failure;
+      Report(failure);
+      m_failed = true;
+    }
     return result;
+  }
+
+  // A method that does something, whose False means it failed (a question
+  // such as IsSupported or GetIsCMYKFromFile answers False as a fact).
+  static bool IsAction(const MemberRow& row) {
+    if (row.kind != PX_KIND_METHOD) return false;
+    for (const char* question : {"Is", "Has", "GetIs", "GetHas"}) {
+      size_t n = std::strlen(question);
+      if (row.name.compare(0, n, question) == 0 && row.name.size() > n && std::isupper(uint8_t(row.name[n])))
+        return false;
+    }
+    return true;
+  }
+
+  void Report(const ScriptError& e) const {
+    std::fprintf(stderr, "pixavon: %sline %d: %s\n  %s\n", m_where.c_str(), e.line, e.source.c_str(), e.reason.c_str());
   }
 
   static std::string Format(const Variant& v) {
@@ -518,8 +561,7 @@ class Runner {
         Variant value = Value(st.value, st);
         const MemberRow* row = FindRow(st.target);
         if (row) {
-          pixavon::HRESULT hr =
-              m_obj->Invoke(row->dispid, pixavon::DISPATCH_PROPERTYPUT, &value, 1, nullptr, 0, nullptr);
+          PxHRESULT hr = pxInvoke(m_obj, row->dispid, PX_DISPATCH_PROPERTYPUT, &value, 1, nullptr, 0, nullptr);
           if (hr != PX_S_OK) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "setting %s failed with status 0x%08X", row->name.c_str(), unsigned(hr));
@@ -539,7 +581,9 @@ class Runner {
   }
 
   bool m_strict;
-  pixavon::CPixavonImaging* m_obj = nullptr;
+  std::string m_where;
+  bool m_failed = false;  // a member answered False (without --strict)
+  PxObject* m_obj = nullptr;
   std::map<std::string, Variant> m_vars;
 };
 
@@ -557,12 +601,12 @@ void PrintMembers() {
 }
 
 const char* kHelp =
-    "usage: pixavon [--strict] SCRIPT\n"
-    "       pixavon [--strict] -e LINE [-e LINE ...]\n"
-    "       pixavon --members\n"
-    "       pixavon --help\n"
+    "usage: pixavon [OPTIONS] SCRIPT [FILE...]\n"
+    "       pixavon [OPTIONS] -e LINE [-e LINE ...] [-- FILE...]\n"
+    "       pixavon --members | --help | --version\n"
     "\n"
-    "Runs a script of member calls on one Pixavon Imaging object, one statement a line:\n"
+    "Runs a script of member calls on one Pixavon Imaging object, one statement a line.\n"
+    "SCRIPT is a file, or - to read the script from standard input.\n"
     "  LoadFromFile \"in.jpg\"         call a member (an empty position leaves an optional argument out)\n"
     "  Resize 800, 600, \"Fit\"\n"
     "  JPEGQuality = 90              set a property\n"
@@ -573,73 +617,270 @@ const char* kHelp =
     "  Print Len(text)               the length of a text or byte array\n"
     "  ' comment\n"
     "Literals: 12, -3, &HFF8800, 1.5, \"text\" (\"\" for a quote), True, False.\n"
-    "--members lists DISPID, name, kind and parameters (? marks optional ones).\n"
-    "--strict also stops at the first member that answers False.\n"
-    "Exit status: 0 done, 1 a member failed, 2 the script is wrong (nothing was run).\n";
+    "\n"
+    "Batches: with FILE arguments the script runs once per file, on a fresh object, with the variables\n"
+    "  InputFile    the file's path as given\n"
+    "  InputName    its name without folder\n"
+    "  OutputFile   OUTDIR/NAME: the input's name with its extension replaced by --output-ext\n"
+    "e.g. a script of LoadFromFile InputFile / Resize 800, 600, \"Fit\" / SaveToFile OutputFile.\n"
+    "\n"
+    "Options:\n"
+    "  --strict              stop (that input) at the first member that answers False\n"
+    "  --jobs N              run up to N inputs at a time, each in its own process (default 1)\n"
+    "  --output-dir DIR      the folder of OutputFile (default pixavon-out; made when missing)\n"
+    "  --output-ext .EXT     the extension of OutputFile (default: the input's own)\n"
+    "  --members             list DISPID, name, kind and parameters (? marks optional ones)\n"
+    "  --version             print the version\n"
+    "Without --strict a member that answers False is reported (line, member, reason) and the run goes on.\n"
+    "A batch shows a progress line when standard error is a terminal and names every input that failed.\n"
+    "Exit status: 0 done, 1 a member failed (in any input), 2 the script or the command line is wrong\n"
+    "(nothing was run).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
   bool strict = false;
+  unsigned jobs = 1;
+  std::string scriptPath;  // "-" reads standard input
   std::vector<std::string> lines;
-  std::string scriptPath;
   bool haveLines = false;
+  std::vector<std::string> inputs;
+  std::string outputDir = "pixavon-out";
+  std::optional<std::string> outputExt;
+};
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "pixavon: %s\n(pixavon --help explains the command line)\n", problem.c_str());
+  return 2;
+}
+
+// Reads the script's lines from the options; false (with the message given)
+// when the file cannot be read.
+bool ReadScript(Options& o) {
+  if (o.haveLines) return true;
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (o.scriptPath != "-") {
+    file.open(o.scriptPath);
+    if (!file) {
+      std::fprintf(stderr, "pixavon: cannot read %s\n", o.scriptPath.c_str());
+      return false;
+    }
+    in = &file;
+  }
+  std::string line;
+  while (std::getline(*in, line)) o.lines.push_back(line);
+  return true;
+}
+
+std::string OutputPathFor(const Options& o, const std::string& input) {
+  std::filesystem::path name = std::filesystem::path(input).filename();
+  if (o.outputExt) name.replace_extension(*o.outputExt);
+  return (std::filesystem::path(o.outputDir) / name).string();
+}
+
+// Runs the script on one input (or with no input when `input` is empty).
+int RunOne(const Options& o, const std::vector<Stmt>& script, const std::string& input) {
+  Runner runner(o.strict, input.empty() ? std::string() : input + ": ");
+  if (!input.empty()) {
+    runner.SetVariable("InputFile", input);
+    runner.SetVariable("InputName", std::filesystem::path(input).filename().string());
+    runner.SetVariable("OutputFile", OutputPathFor(o, input));
+  }
+  return runner.Run(script);
+}
+
+// A batch: every input in a process of its own, up to o.jobs at a time, so
+// that an input that brings a process down fails alone. A process's messages
+// go to a scratch file that is shown, in one piece, when it ends: the
+// messages of inputs running side by side never interleave, nor run into the
+// progress line.
+int RunBatch(const Options& o, const std::vector<Stmt>& script) {
+  std::error_code ec;
+  std::filesystem::create_directories(o.outputDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "pixavon: cannot make the output folder %s: %s\n", o.outputDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  struct Job {
+    size_t input;
+    std::FILE* messages;  // the process's standard error (null: shared)
+  };
+  const bool progress = isatty(STDERR_FILENO);
+  const size_t total = o.inputs.size();
+  std::map<pid_t, Job> running;
+  std::vector<std::string> failed;
+  size_t next = 0, done = 0;
+  auto showProgress = [&] {
+    if (progress)
+      std::fprintf(stderr, "\r\033[K%zu of %zu done, %zu failed, %zu running", done, total, failed.size(),
+                   running.size());
+  };
+  while (next < total || !running.empty()) {
+    while (next < total && running.size() < o.jobs) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::FILE* messages = std::tmpfile();
+      pid_t pid = fork();
+      if (pid == 0) {
+        if (messages) dup2(fileno(messages), STDERR_FILENO);
+        int status = RunOne(o, script, o.inputs[next]);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(status);
+      }
+      if (pid < 0) {
+        if (messages) std::fclose(messages);
+        std::fprintf(stderr, "pixavon: cannot start a process for %s\n", o.inputs[next].c_str());
+        failed.push_back(o.inputs[next++]);
+        ++done;
+        continue;
+      }
+      running[pid] = Job{next++, messages};
+    }
+    showProgress();
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    if (pid < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    const Job job = it->second;
+    const std::string& input = o.inputs[job.input];
+    running.erase(it);
+    ++done;
+    if (progress) std::fprintf(stderr, "\r\033[K");
+    if (job.messages) {
+      std::rewind(job.messages);
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, job.messages)) > 0;) std::fwrite(buffer, 1, n, stderr);
+      std::fclose(job.messages);
+    }
+    if (WIFSIGNALED(status))
+      std::fprintf(stderr, "pixavon: %s: the run ended by signal %d\n", input.c_str(), WTERMSIG(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(input);
+  }
+  if (progress) std::fprintf(stderr, "\r\033[K");
+  if (!failed.empty()) {
+    std::fprintf(stderr, "pixavon: %zu of %zu inputs failed:\n", failed.size(), total);
+    for (const std::string& f : failed) std::fprintf(stderr, "  %s\n", f.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Refuses a batch in which an input would be written over, or two inputs
+// would write the same OutputFile.
+bool CheckOutputs(const Options& o) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> writer;  // output -> input
+  for (const std::string& input : o.inputs) {
+    std::error_code ec;
+    std::string out = fs::weakly_canonical(OutputPathFor(o, input), ec).string();
+    std::string in = fs::weakly_canonical(input, ec).string();
+    if (out == in) {
+      std::fprintf(stderr, "pixavon: %s: OutputFile would be the input itself (choose --output-dir or --output-ext)\n",
+                   input.c_str());
+      return false;
+    }
+    auto [it, fresh] = writer.emplace(out, input);
+    if (!fresh) {
+      std::fprintf(stderr, "pixavon: %s and %s would both write %s\n", it->second.c_str(), input.c_str(), out.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Parses the command line into `o`; returns -1 to go on, else the exit status.
+int ParseArguments(int argc, char** argv, Options& o) {
+  bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (filesOnly || a.empty() || a[0] != '-') {  // the script, then the inputs
+      if (!o.haveLines && o.scriptPath.empty())
+        o.scriptPath = a;
+      else
+        o.inputs.push_back(a);
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("pixavon %s\n", pxVersion());
       return 0;
     }
     if (a == "--members") {
       PrintMembers();
       return 0;
     }
-    if (a == "--strict") {
-      strict = true;
+    if (a == "--") {
+      filesOnly = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "-e") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "pixavon: -e needs a line\n");
-        return 2;
-      }
-      lines.push_back(argv[++i]);
-      haveLines = true;
-    } else if (scriptPath.empty() && !haveLines) {
-      scriptPath = a;
+      auto line = value();
+      if (!line) return Usage("-e needs a line");
+      if (!o.scriptPath.empty()) return Usage("-e and a script file cannot be mixed");
+      o.lines.push_back(*line);
+      o.haveLines = true;
+    } else if (a == "--jobs" || a == "-j") {
+      auto n = value();
+      char* end = nullptr;
+      long jobs = n ? std::strtol(n->c_str(), &end, 10) : 0;
+      if (!n || *end || jobs < 1 || jobs > 256) return Usage("--jobs needs a number from 1 to 256");
+      o.jobs = unsigned(jobs);
+    } else if (a == "--output-dir") {
+      auto dir = value();
+      if (!dir || dir->empty()) return Usage("--output-dir needs a folder");
+      o.outputDir = *dir;
+    } else if (a == "--output-ext") {
+      auto ext = value();
+      if (!ext) return Usage("--output-ext needs an extension such as .png");
+      o.outputExt = ext->empty() || (*ext)[0] == '.' ? *ext : "." + *ext;
+    } else if (a == "-") {
+      if (!o.haveLines && o.scriptPath.empty())
+        o.scriptPath = a;
+      else
+        return Usage("- (the script from standard input) can only be the script");
     } else {
-      std::fprintf(stderr, "pixavon: unexpected argument %s\n%s", a.c_str(), kHelp);
-      return 2;
+      return Usage("unknown option " + a);
     }
   }
-  if (!haveLines) {
-    if (scriptPath.empty()) {
-      std::fputs(kHelp, stderr);
-      return 2;
-    }
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (scriptPath != "-") {
-      file.open(scriptPath);
-      if (!file) {
-        std::fprintf(stderr, "pixavon: cannot read %s\n", scriptPath.c_str());
-        return 2;
-      }
-      in = &file;
-    }
-    std::string line;
-    while (std::getline(*in, line)) lines.push_back(line);
+  if (!o.haveLines && o.scriptPath.empty()) {
+    std::fputs(kHelp, stderr);
+    return 2;
   }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (int status = ParseArguments(argc, argv, o); status >= 0) return status;
+  if (!ReadScript(o)) return 2;
 
   std::vector<Stmt> script;
-  Runner runner(strict);
   try {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (Parser::Trim(Parser::StripComment(lines[i])).empty()) continue;
-      script.push_back(Parser(lines[i], int(i + 1)).ParseStatement());
+    for (size_t i = 0; i < o.lines.size(); ++i) {
+      if (Parser::Trim(Parser::StripComment(o.lines[i])).empty()) continue;
+      script.push_back(Parser(o.lines[i], int(i + 1)).ParseStatement());
     }
-    runner.Check(script);
+    std::vector<std::string> known;
+    if (!o.inputs.empty()) known.assign(std::begin(kBatchVariables), std::end(kBatchVariables));
+    Runner::Check(script, known);
   } catch (const ScriptError& e) {
     std::fprintf(stderr, "pixavon: line %d: %s\n  %s\n", e.line, e.source.c_str(), e.reason.c_str());
     return 2;
   }
-  return runner.Run(script);
+  if (o.inputs.empty()) return RunOne(o, script, std::string());
+  if (!CheckOutputs(o)) return 2;
+  return RunBatch(o, script);
 }

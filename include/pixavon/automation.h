@@ -27,7 +27,12 @@ extern "C" {
 typedef int32_t PxHRESULT;
 typedef int16_t PxVariantBool;
 typedef uint16_t PxVarType;
+/* One UTF-16 code unit: char16_t in C++, its 16-bit equivalent in C99. */
+#ifdef __cplusplus
 typedef char16_t PxChar;
+#else
+typedef uint16_t PxChar;
+#endif
 /* A BSTR: pointer to UTF-16 text, preceded by its byte length (uint32) and
  * followed by a 0 terminator. NULL is the null text. */
 typedef PxChar* PxBstr;

@@ -23,7 +23,7 @@ using BSTR = PxBstr;
 using VARIANT_BOOL = PxVariantBool;
 
 // An owning variant: frees its text or array when it goes.
-class Variant : public PxVariant {
+class PX_API Variant : public PxVariant {
  public:
   Variant() { PxVariantInit(this); }
   Variant(int32_t value) : Variant() {
@@ -73,10 +73,10 @@ class Variant : public PxVariant {
 };
 
 // The value that leaves an optional argument out (VT_ERROR, DISP_E_PARAMNOTFOUND).
-Variant Missing();
+PX_API Variant Missing();
 
 // An owning text.
-class Bstr {
+class PX_API Bstr {
  public:
   Bstr() = default;
   explicit Bstr(const char* utf8);
@@ -107,7 +107,7 @@ enum : uint16_t {
   DISPATCH_PROPERTYPUT = 4,
 };
 
-class CPixavonImaging {
+class PX_API CPixavonImaging {
  public:
   CPixavonImaging();
   ~CPixavonImaging();
@@ -188,6 +188,6 @@ class CPixavonImaging {
 // The class factory: makes an object for the ProgID "Pixavon.Imaging" or
 // "Pixavon.Imaging.1". An outer object gives CLASS_E_NOAGGREGATION. The object
 // is handed out with one reference.
-HRESULT CreateInstance(std::string_view progId, void* pOuter, CPixavonImaging** ppObject);
+PX_API HRESULT CreateInstance(std::string_view progId, void* pOuter, CPixavonImaging** ppObject);
 
 }  // namespace pixavon

@@ -17,6 +17,7 @@
 #define PIXAVON_PIXAVON_H
 
 #include "pixavon/automation.h"
+#include "pixavon/version.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -137,6 +138,22 @@ PX_API PxHRESULT pxDraft(PxObject* object, uint32_t width, uint32_t height);
  * is 1; 0 without an image (pxLastError tells why). With the option
  * "auto_orient" = 1 (PIXAVON_AUTO_ORIENT=1) every load does the same. */
 PX_API int32_t pxAutoOrient(PxObject* object);
+
+/* Pixels without an encoded file. Rows run from the top; a pixel is R, G, B
+ * (channels 3) or R, G, B, A (channels 4) bytes; `stride` is the byte
+ * distance between rows (at least width * channels). pxGetPixels copies the
+ * working image (Width x Height) into buffer, alpha 255 where the image has
+ * none. pxSetPixels replaces the working image with a new one of width x
+ * height, 24 bits for 3 channels and 32 bits for 4; on failure the working
+ * image is kept. Both answer PX_S_OK, or an error status with the reason
+ * recorded for pxLastError. */
+PX_API PxHRESULT pxGetPixels(PxObject* object, uint8_t* buffer, size_t stride, uint32_t channels);
+PX_API PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t height, uint32_t channels,
+                             const uint8_t* buffer, size_t stride);
+
+/* The library's version, "MAJOR.MINOR.PATCH" (PIXAVON_VERSION_STRING of the
+ * headers it was built with). */
+PX_API const char* pxVersion(void);
 
 #ifdef __cplusplus
 }

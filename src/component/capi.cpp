@@ -9,6 +9,7 @@
 
 #include "component/member_args.h"
 #include "component/member_index.h"
+#include "engine/bitmaps.h"
 #include "engine/engine.h"
 #include "io/load.h"
 #include "io/orientation.h"
@@ -195,3 +196,102 @@ int32_t pxAutoOrient(PxObject* object) {
 }
 
 }  // extern "C"
+
+extern "C" const char* pxVersion(void) { return PIXAVON_VERSION_STRING; }
+
+namespace {
+
+// The working image of a C call's object, with the object's failure reason
+// cleared as a member call clears it.
+CImagingEngine* CallEngine(PxObject* object) {
+  if (!object || !object->object) return nullptr;
+  CImagingEngine* e = object->object->Engine();
+  if (e) e->m_lastError.Clear();
+  return e;
+}
+
+// Records why a C call refuses and answers its status.
+PxHRESULT Refuse(CImagingEngine& e, ErrorCode code, std::string cause, PxHRESULT status) {
+  Fail(e, code, std::move(cause));
+  return status;
+}
+
+}  // namespace
+
+extern "C" PxHRESULT pxGetPixels(PxObject* object, uint8_t* buffer, size_t stride, uint32_t channels) {
+  CImagingEngine* e = CallEngine(object);
+  if (!e) return PX_E_POINTER;
+  try {
+    FIBITMAP* image = e->m_pImage.get();
+    if (!image) return Refuse(*e, ErrorCode::NoImage, "pxGetPixels: no image is loaded", PX_E_UNEXPECTED);
+    if (!buffer) return Refuse(*e, ErrorCode::BadArgument, "pxGetPixels: the buffer is null", PX_E_POINTER);
+    if (channels != 3 && channels != 4)
+      return Refuse(*e, ErrorCode::BadArgument, "pxGetPixels: channels must be 3 or 4", PX_E_INVALIDARG);
+    const uint32_t width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image);
+    const unsigned bpp = FreeImage_GetBPP(image);
+    if (bpp != 24 && bpp != 32)
+      return Refuse(*e, ErrorCode::Internal, "pxGetPixels: the working image is not 24 or 32 bits", PX_E_UNEXPECTED);
+    if (stride < uint64_t(width) * channels)
+      return Refuse(*e, ErrorCode::BadArgument, "pxGetPixels: the stride is shorter than a row", PX_E_INVALIDARG);
+    const unsigned step = bpp / 8;
+    for (uint32_t y = 0; y < height; ++y) {
+      // FreeImage keeps the bottom row first.
+      const BYTE* src = FreeImage_GetScanLine(image, int(height - 1 - y));
+      uint8_t* dst = buffer + uint64_t(y) * stride;
+      for (uint32_t x = 0; x < width; ++x, src += step, dst += channels) {
+        dst[0] = src[FI_RGBA_RED];
+        dst[1] = src[FI_RGBA_GREEN];
+        dst[2] = src[FI_RGBA_BLUE];
+        if (channels == 4) dst[3] = step == 4 ? src[FI_RGBA_ALPHA] : 255;
+      }
+    }
+    return PX_S_OK;
+  } catch (...) {
+    Fail(*e, ErrorCode::Internal, "pxGetPixels: unexpected failure");
+    return PX_E_UNEXPECTED;
+  }
+}
+
+extern "C" PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t height, uint32_t channels,
+                                 const uint8_t* buffer, size_t stride) {
+  CImagingEngine* e = CallEngine(object);
+  if (!e) return PX_E_POINTER;
+  try {
+    if (!buffer) return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: the buffer is null", PX_E_POINTER);
+    if (channels != 3 && channels != 4)
+      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: channels must be 3 or 4", PX_E_INVALIDARG);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width < 1 || height < 1)
+      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: " + size + " has no pixels", PX_E_INVALIDARG);
+    if (width > kMaxImageSide || height > kMaxImageSide)
+      return Refuse(*e, ErrorCode::TooLarge, "pxSetPixels: " + size + " exceeds 65536 pixels a side", PX_E_INVALIDARG);
+    if (stride < uint64_t(width) * channels)
+      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: the stride is shorter than a row", PX_E_INVALIDARG);
+    EnsureFreeImage();
+    const unsigned bpp = channels == 4 ? 32 : 24;
+    BitmapPtr image = AllocateBitmap(width, height, bpp);
+    if (!image)
+      return Refuse(*e, ErrorCode::OutOfMemory, "pxSetPixels: the machine cannot hold the image", PX_E_OUTOFMEMORY);
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint8_t* src = buffer + uint64_t(y) * stride;
+      BYTE* dst = FreeImage_GetScanLine(image.get(), int(height - 1 - y));
+      for (uint32_t x = 0; x < width; ++x, src += channels, dst += channels) {
+        dst[FI_RGBA_RED] = src[0];
+        dst[FI_RGBA_GREEN] = src[1];
+        dst[FI_RGBA_BLUE] = src[2];
+        if (channels == 4) dst[FI_RGBA_ALPHA] = src[3];
+      }
+    }
+    // As Create leaves a new image: no file behind it, the default format.
+    e->ResetState();
+    e->m_pImage = std::move(image);
+    e->m_nFormatOriginal = 0;
+    e->m_nFormat = e->m_nFormatDefault;
+    e->m_nBitsPerPixel = bpp;
+    e->m_bTransparent = channels == 4;
+    return PX_S_OK;
+  } catch (...) {
+    Fail(*e, ErrorCode::Internal, "pxSetPixels: unexpected failure");
+    return PX_E_UNEXPECTED;
+  }
+}

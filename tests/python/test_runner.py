@@ -82,3 +82,76 @@ class RunnerMissingArguments(unittest.TestCase):
         for line in ["DrawRectangleFilled 0, 0, 4, 4", "DrawRectangleFilled 0, 0, 4, , 0"]:
             r = self.run_lines("Create 4, 4", line)
             self.assertNotEqual(r.returncode, 0, line)
+
+
+@unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+class RealJobs(unittest.TestCase):
+    def run_runner(self, *args, stdin=None, cwd=None):
+        return subprocess.run([RUNNER, *args], capture_output=True, text=True, timeout=300, input=stdin, cwd=cwd)
+
+    def test_false_answers_are_reported_and_fail_the_run(self):
+        r = self.run_runner("-e", "Print 1", "-e", "Resize 10, 10", "-e", "Print 2")
+        self.assertEqual((r.returncode, r.stdout), (1, "1\n2\n"), r.stderr)
+        self.assertIn("line 2: Resize 10, 10", r.stderr)
+        self.assertIn("Resize answered False", r.stderr)
+        r = self.run_runner("--strict", "-e", "Print 1", "-e", "Resize 10, 10", "-e", "Print 2")
+        self.assertEqual((r.returncode, r.stdout), (1, "1\n"), r.stderr)
+
+    def test_version_and_script_from_standard_input(self):
+        r = self.run_runner("--version")
+        self.assertRegex(r.stdout, r"^pixavon \d+\.\d+\.\d+\n$")
+        r = self.run_runner("-", stdin="Print GetColorFromRGB(1, 0, 0)\n")
+        self.assertEqual((r.returncode, r.stdout), (0, "1\n"), r.stderr)
+        self.assertIn("standard input", self.run_runner("--help").stdout)
+
+    def test_batch_in_two_processes(self):
+        with tempfile.TemporaryDirectory() as d:
+            inputs, make = [], []
+            for i in range(20):
+                inputs.append(os.path.join(d, "in%02d.png" % i))
+                make += ["-e", "Create %d, 30, False, &H%06X, 100" % (20 + i, i * 4000),
+                         "-e", 'SaveToFile "%s"' % inputs[-1]]
+            r = self.run_runner("--strict", *make)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            broken = os.path.join(d, "broken.png")
+            with open(broken, "wb") as f:
+                f.write(b"\x89PNG\r\n\x1a\n not really")
+            script = os.path.join(d, "job.pxs")
+            with open(script, "w") as f:
+                f.write('LoadFromFile InputFile\nResize 10, 10\nSaveToFile OutputFile\nPrint InputName, Width\n')
+            out = os.path.join(d, "out")
+            r = self.run_runner("--jobs", "2", "--output-dir", out, "--output-ext", ".jpg", script,
+                                *inputs[:10], broken, *inputs[10:])
+            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertEqual(sorted(os.listdir(out)), ["in%02d.jpg" % i for i in range(20)])
+            # Without --strict the broken input's run goes on after the failed load.
+            self.assertEqual(sorted(r.stdout.splitlines()), ["broken.png 0"] + ["in%02d.png 10" % i for i in range(20)])
+            # The broken input is named with the line that failed, and in the summary.
+            self.assertIn(broken + ": line 1: LoadFromFile InputFile", r.stderr)
+            self.assertIn("1 of 21 inputs failed:\n  " + broken, r.stderr)
+            # Without the broken input the batch succeeds.
+            r = self.run_runner("-j", "2", "--output-dir", out, script, *inputs[:3])
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertTrue(os.path.exists(os.path.join(out, "in00.png")))
+
+    def test_batch_refuses_to_write_over_inputs(self):
+        with tempfile.TemporaryDirectory() as d:
+            a, b = os.path.join(d, "a.png"), os.path.join(d, "sub", "a.png")
+            os.mkdir(os.path.join(d, "sub"))
+            for path in (a, b):
+                self.assertEqual(self.run_runner("-e", "Create 4, 4", "-e", 'SaveToFile "%s"' % path).returncode, 0)
+            job = ["-e", "LoadFromFile InputFile", "-e", "SaveToFile OutputFile"]
+            for args, reason in [(["--output-dir", d, *job, a], "the input itself"),
+                                 ([*job, "--", a, b], "would both write")]:
+                r = self.run_runner(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(reason, r.stderr)
+
+    def test_batch_command_line_errors(self):
+        for args, reason in [(["--jobs", "0", "-e", "Print 1"], "--jobs"),
+                             (["--frobnicate"], "unknown option"),
+                             (["-e", "Print Nope", "x.png"], "unknown member or variable"),
+                             (["-e", "Print InputFile"], "unknown member or variable")]:
+            r = self.run_runner(*args)
+            self.assertEqual(r.returncode, 2, args)
+            self.assertIn(reason, r.stderr)

@@ -11,7 +11,15 @@ Members are called by name with positional or keyword arguments (the member's
 parameter names). Optional arguments may be left out or passed as
 ``pixavon.Missing``; ``pixavon.Variant(vt, value)`` passes a value of an
 explicit automation type. Results: bool, int, float, str ("" for the null
-text) or bytes. A status other than S_OK raises ``pixavon.Error``.
+text) or bytes. A status other than S_OK raises ``pixavon.Error``; a member
+that fails answers False, 0, "" or b"" and ``img.last_error`` says why
+(``pixavon.Imaging(raise_errors=True)`` raises instead). Paths may be
+``os.PathLike``. ``img.to_numpy()`` / ``pixavon.from_numpy(array)`` and
+``to_pil()`` / ``from_pil()`` move pixels without an encoded file.
+
+Threads: objects are independent; one object is used by one thread at a time.
+Calls release the interpreter lock, so objects on different threads work at
+the same time.
 """
 
 from ._native import (  # noqa: F401
@@ -22,6 +30,12 @@ from ._native import (  # noqa: F401
     CreateObject,
     members,
     dispid,
+    LastError,
+    set_option,
+    get_option,
+    from_numpy,
+    from_pil,
+    __version__,
     VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR, VT_ERROR, VT_BOOL,
     VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT, VT_UINT, VT_ARRAY, VT_BYREF,
     S_OK, E_POINTER, E_OUTOFMEMORY, CLASS_E_NOAGGREGATION, DISP_E_MEMBERNOTFOUND,
@@ -29,5 +43,6 @@ from ._native import (  # noqa: F401
 )
 
 __all__ = [
-    "Error", "Imaging", "Missing", "Variant", "CreateObject", "members", "dispid",
+    "Error", "Imaging", "Missing", "Variant", "CreateObject", "members", "dispid", "LastError",
+    "set_option", "get_option", "from_numpy", "from_pil", "__version__",
 ]

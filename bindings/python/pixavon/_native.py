@@ -1,9 +1,19 @@
 """ctypes binding over the C interface of libpixavon."""
 
+import collections
 import ctypes
+import errno
+import inspect
 import os
 import struct
 from pathlib import Path
+
+from . import _keywords
+
+try:  # literal defaults of optional parameters (scripts/gen-reference)
+    from ._defaults import DEFAULTS as _DEFAULTS
+except ImportError:  # pragma: no cover
+    _DEFAULTS = {}
 
 VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR = 0, 1, 2, 3, 4, 5, 6, 7, 8
 VT_ERROR, VT_BOOL, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4 = 10, 11, 14, 16, 17, 18, 19
@@ -26,10 +36,13 @@ _RESULT_TYPES = ("none", "bool", "text", "variant", "int", "unsigned int", "long
 
 
 class Error(Exception):
-    """A call that answered a status other than S_OK; ``hresult`` holds it."""
+    """A call that answered a status other than S_OK (``hresult`` holds it), or
+    with raise_errors=True a member that failed (``hresult`` 0, ``last_error``
+    the reason the object recorded)."""
 
-    def __init__(self, hresult, message=""):
+    def __init__(self, hresult, message="", last_error=None):
         self.hresult = hresult & 0xFFFFFFFF
+        self.last_error = last_error
         super().__init__(message or "HRESULT 0x%08X" % self.hresult)
 
 
@@ -58,22 +71,47 @@ class _SafeArray(ctypes.Structure):
                 ("pvData", ctypes.c_void_p), ("rgsabound", _Bound * 1)]
 
 
-def _find_library():
+_HOW_TO_POINT = (
+    "Install the library (scripts/install [PREFIX], or pip install . from the repository), build it "
+    "(scripts/demo builds build/libpixavon.so), or name it with the environment variable "
+    "PIXAVON_LIBRARY=/path/to/libpixavon.so.1.")
+
+
+def _candidates():
+    """Where the library may be, in the order tried."""
     env = os.environ.get("PIXAVON_LIBRARY")
     if env:
-        return env
+        return [env], True
     here = Path(__file__).resolve().parent
-    candidates = [here / "libpixavon.so", here / "libpixavon.so.1"]
-    root = here.parents[2]
-    for build in ("build", "build-release", "build/release"):
-        candidates.append(root / build / "libpixavon.so")
-    for c in candidates:
-        if c.exists():
-            return str(c)
-    return "libpixavon.so.1"
+    found = [here / "libpixavon.so.1", here / "libpixavon.so"]
+    try:  # written by the CMake install: the library's folder relative to this package
+        from . import _installed
+        found.append(Path(os.path.normpath(here / _installed.LIBRARY_DIR / _installed.SONAME)))
+    except ImportError:
+        pass
+    if len(here.parents) > 2:  # the source tree: bindings/python/pixavon
+        root = here.parents[2]
+        for build in ("build", "build-release", "build/release"):
+            found.append(root / build / "libpixavon.so")
+    return [str(c) for c in found if c.exists()] + ["libpixavon.so.1"], False
 
 
-_lib = ctypes.CDLL(_find_library())
+def _load_library():
+    names, from_env = _candidates()
+    errors = []
+    for name in names:
+        try:
+            return ctypes.CDLL(name)
+        except OSError as e:
+            errors.append(str(e))
+            if from_env:
+                break
+    raise ImportError("pixavon: cannot load libpixavon (%s). %s" % ("; ".join(errors), _HOW_TO_POINT))
+
+
+# ctypes.CDLL releases the interpreter lock for the duration of every call,
+# so objects used on different threads work at the same time.
+_lib = _load_library()
 _lib.pxCreateInstance.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)]
 _lib.pxCreateInstance.restype = ctypes.c_int32
 _lib.pxRelease.argtypes = [ctypes.c_void_p]
@@ -104,6 +142,21 @@ _lib.PxSafeArrayCreate.argtypes = [ctypes.c_uint16, ctypes.c_uint16, ctypes.POIN
 _lib.PxSafeArrayCreate.restype = ctypes.c_void_p
 _lib.PxVariantClear.argtypes = [ctypes.POINTER(_PxVariant)]
 _lib.PxVariantClear.restype = ctypes.c_int32
+_lib.pxLastError.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_char_p)]
+_lib.pxLastError.restype = ctypes.c_int32
+_lib.pxSetOption.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+_lib.pxSetOption.restype = ctypes.c_int32
+_lib.pxGetOption.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint32]
+_lib.pxGetOption.restype = ctypes.c_int32
+_lib.pxVersion.argtypes = []
+_lib.pxVersion.restype = ctypes.c_char_p
+_lib.pxGetPixels.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_uint32]
+_lib.pxGetPixels.restype = ctypes.c_int32
+_lib.pxSetPixels.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_void_p,
+                             ctypes.c_size_t]
+_lib.pxSetPixels.restype = ctypes.c_int32
+
+__version__ = _lib.pxVersion().decode()
 
 
 class _MissingType:
@@ -218,6 +271,11 @@ class _Args:
         elif isinstance(value, float):
             var.vt = VT_R8
             u.dblVal = value
+        elif isinstance(value, os.PathLike):
+            path = os.fspath(value)
+            var.vt = VT_BSTR
+            u.bstrVal = self._bstr(path if isinstance(path, str) else os.fsdecode(path))
+            self.owned.append(var)
         elif isinstance(value, str):
             var.vt = VT_BSTR
             u.bstrVal = self._bstr(value)
@@ -323,44 +381,125 @@ def dispid(name):
     return out.value
 
 
+_ERROR_NAMES = ("none", "no image", "bad argument", "unsupported format", "decoder", "too large",
+                "out of memory", "io", "network", "renderer", "internal", "time limit", "policy")
+
+
+class LastError(collections.namedtuple("LastError", "code name text")):
+    """Why the last member call on an object failed: ``code`` (a PX_ERR_*
+    number, 0 after a call that succeeded), ``name`` ("none", "no image",
+    "bad argument", ...) and ``text`` (the reason, "" after success). False
+    after success."""
+
+    __slots__ = ()
+
+    def __bool__(self):
+        return self.code != 0
+
+
+def _error_name(code):
+    return _ERROR_NAMES[code] if 0 <= code < len(_ERROR_NAMES) else "error %d" % code
+
+
+def set_option(name, value):
+    """Sets a process-wide option ("policy", "formats", "threads", ...); it wins
+    over the environment variable PIXAVON_<NAME>. ValueError when the option
+    refuses the name or the value."""
+    hr = _lib.pxSetOption(str(name).encode("utf-8"), str(value).encode("utf-8"))
+    if hr != 0:
+        raise ValueError("pixavon: option %r refuses the value %r" % (name, value))
+
+
+def get_option(name):
+    """The value of a process-wide option (set here, else from the
+    environment), or None when it is not set."""
+    key = str(name).encode("utf-8")
+    n = _lib.pxGetOption(key, None, 0)
+    if n < 0:
+        return None
+    buf = ctypes.create_string_buffer(n + 1)
+    _lib.pxGetOption(key, buf, n + 1)
+    return buf.value.decode("utf-8", "replace")
+
+
+class _RequiredType:
+    """Shown as the default of a required parameter that follows an optional one."""
+
+    def __repr__(self):
+        return "<required>"
+
+
+_Required = _RequiredType()
+
+
+def _signature(m):
+    params = [inspect.Parameter("self", inspect.Parameter.POSITIONAL_OR_KEYWORD)]
+    seen_optional = False
+    for name, kind in m["params"]:
+        if kind == "optional":
+            seen_optional = True
+            default = Missing
+        else:
+            default = _Required if seen_optional else inspect.Parameter.empty
+        params.append(inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD, default=default))
+    return inspect.Signature(params)
+
+
 def _doc(m):
-    lines = ["%s%s" % (m["name"], "(" + ", ".join(
-        p[0] + ("=Missing" if p[1] == "optional" else "") for p in m["params"]) + ")"
-        if m["kind"] == "method" else "")]
-    lines.append("")
-    lines.append(m["help"])
-    lines.append("")
+    lines = [m["help"], ""]
     lines.append("DISPID %d, %s, result: %s" % (m["dispid"], m["kind"], m["result"]))
     if m["params"]:
         lines.append("Parameters:")
         for name, kind in m["params"]:
-            lines.append("  %s (%s)" % (name, kind))
+            if kind == "optional":
+                default = _DEFAULTS.get((m["name"], name))
+                lines.append("  %s (optional; default %s)" % (
+                    name, default if default else "the member's own, when left out or pixavon.Missing"))
+            else:
+                lines.append("  %s (%s, required)" % (name, kind))
+            table = _keywords.words(name)
+            if table:
+                lines.append("      a word or its number: " + ", ".join("%s = %d" % wv for wv in table))
     if not m["implemented"]:
         lines.append("(not available in this build)")
     return "\n".join(lines)
 
 
-class _Method:
-    def __init__(self, obj, member):
-        self._obj = obj
-        self._member = member
-        self.__name__ = member["name"]
-        self.__doc__ = _doc(member)
+def _make_method(m):
+    def member(self, *args, **kwargs):
+        return self._invoke(m, _DISPATCH_METHOD, list(args), kwargs)
 
-    def __call__(self, *args, **kwargs):
-        return self._obj._invoke(self._member, _DISPATCH_METHOD, list(args), kwargs)
+    member.__name__ = m["name"]
+    member.__qualname__ = "Imaging." + m["name"]
+    member.__doc__ = _doc(m)
+    member.__signature__ = _signature(m)
+    return member
 
-    def __repr__(self):
-        return "<pixavon member %s>" % self._member["name"]
+
+# Results that mean "failed" (with raise_errors=True they raise when the
+# object recorded a reason, or always for a False of an action).
+def _is_failure(value):
+    return value is False or value == 0 or value == "" or value == b""
+
+
+def _is_question(name):
+    return name.startswith(("Is", "Has", "GetIs", "GetHas"))
 
 
 class Imaging:
-    """A Pixavon Imaging object: one working image and its settings."""
+    """A Pixavon Imaging object: one working image and its settings.
 
-    def __init__(self, progid="Pixavon.Imaging"):
+    Imaging(raise_errors=True) raises instead of answering a failure value:
+    FileNotFoundError for a missing input file, ValueError for a negative size,
+    pixavon.Error with the reason otherwise. The default keeps the interface's
+    answers (False, 0, "" or b"") and the reason in ``last_error``.
+    """
+
+    def __init__(self, progid="Pixavon.Imaging", raise_errors=False):
         handle = ctypes.c_void_p()
-        _check(_lib.pxCreateInstance(progid.encode("utf-8"), None, ctypes.byref(handle)), "CreateObject")
+        _check(_lib.pxCreateInstance(str(progid).encode("utf-8"), None, ctypes.byref(handle)), "CreateObject")
         object.__setattr__(self, "_handle", handle)
+        object.__setattr__(self, "_raise_errors", bool(raise_errors))
 
     def close(self):
         h = self.__dict__.get("_handle")
@@ -380,9 +519,52 @@ class Imaging:
     def __exit__(self, *exc):
         self.close()
 
+    @property
+    def last_error(self):
+        """Why the last member call failed: LastError(code, name, text)."""
+        if not self._handle:
+            raise Error(E_POINTER, "the object is closed")
+        text = ctypes.c_char_p()
+        code = _lib.pxLastError(self._handle, ctypes.byref(text))
+        return LastError(code, _error_name(code), (text.value or b"").decode("utf-8", "replace"))
+
+    def _check_arguments(self, member, args, kwargs):
+        """With raise_errors: refuses what can never succeed before the call."""
+        named = dict(zip((p[0] for p in member["params"]), args))
+        named.update({k: v for k, v in kwargs.items()})
+        lower = {p[0].lower(): p for p in member["params"]}
+        for key, value in named.items():
+            p = lower.get(key.lower())
+            if p is not None and isinstance(value, str) and _keywords.words(p[0]) is not None:
+                if not _keywords.known(p[0], value):
+                    raise ValueError("%s: %s does not know the word %r; it takes %s" % (
+                        member["name"], p[0], value, ", ".join(w for w, _ in _keywords.words(p[0]))))
+                continue
+            if p is None or isinstance(value, bool) or not isinstance(value, int):
+                continue
+            if value < 0 and (p[1] == "unsigned int" or p[0] in _SIZE_PARAMS):
+                raise ValueError("%s: %s must not be negative (%d given)" % (member["name"], p[0], value))
+
+    def _raise_failure(self, member, args, kwargs, value):
+        err = self.last_error
+        if not err and not (value is False and member["result"] == "bool" and member["kind"] == "method"
+                            and not _is_question(member["name"])):
+            return
+        given = dict(zip((p[0] for p in member["params"]), args))
+        given.update(kwargs)
+        for key, path in given.items():
+            if key.lower() == "strfile" and isinstance(path, (str, os.PathLike)) and member["kind"] == "method":
+                p = dict((n.lower(), t) for n, t in member["params"]).get("strfile")
+                if p == "text" and not os.path.exists(path):
+                    raise FileNotFoundError(errno.ENOENT, "%s: no such file" % member["name"], os.fspath(path))
+        reason = err.text or "%s answered %r" % (member["name"], value)
+        raise Error(0, reason, last_error=err)
+
     def _invoke(self, member, flags, args, kwargs):
         if not self._handle:
             raise Error(E_POINTER, "the object is closed")
+        if self._raise_errors:
+            self._check_arguments(member, args, kwargs)
         names = list(kwargs.keys())
         values = list(args) + [kwargs[k] for k in names]
         built = _Args(values)
@@ -396,14 +578,17 @@ class Imaging:
         if hr != 0:
             _lib.PxVariantClear(ctypes.byref(result))
             raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (member["name"], hr & 0xFFFFFFFF))
-        return _result(result)
+        value = _result(result)
+        if self._raise_errors and flags != _DISPATCH_PROPERTYPUT and _is_failure(value):
+            self._raise_failure(member, args, kwargs, value)
+        return value
 
     def __getattr__(self, name):
         m = _BY_NAME.get(name.lower())
         if m is None:
             raise AttributeError(name)
         if m["kind"] == "method":
-            return _Method(self, m)
+            return getattr(self, m["name"])
         return self._invoke(m, _DISPATCH_PROPERTYGET, [], {})
 
     def __setattr__(self, name, value):
@@ -416,6 +601,69 @@ class Imaging:
 
     def __dir__(self):
         return sorted(set(object.__dir__(self)) | {m["name"] for m in _MEMBERS})
+
+    # Pixels without an encoded file.
+    def to_numpy(self):
+        """The working image as a numpy array of H x W x 3 (24-bit image) or
+        H x W x 4 (32-bit) uint8, RGB(A), rows from the top."""
+        import numpy
+        width, height = self.Width, self.Height
+        if not width or not height:
+            raise Error(0, "to_numpy: no image is loaded", last_error=self.last_error)
+        channels = 4 if self.BitsPerPixel == 32 else 3
+        out = numpy.empty((height, width, channels), dtype=numpy.uint8)
+        hr = _lib.pxGetPixels(self._handle, out.ctypes.data, out.strides[0], channels)
+        if hr != 0:
+            raise Error(hr & 0xFFFFFFFF, "to_numpy: " + self.last_error.text, last_error=self.last_error)
+        return out
+
+    def set_pixels(self, array):
+        """Replaces the working image with an H x W x 3 or x 4 (or H x W gray)
+        uint8 array, RGB(A), rows from the top."""
+        import numpy
+        a = numpy.asarray(array)
+        if a.dtype != numpy.uint8:
+            raise TypeError("pixavon: pixels must be uint8, not %s" % a.dtype)
+        if a.ndim == 2:
+            a = numpy.repeat(a[:, :, None], 3, axis=2)
+        if a.ndim != 3 or a.shape[2] not in (3, 4):
+            raise ValueError("pixavon: pixels must be H x W, H x W x 3 or H x W x 4, not %r" % (a.shape,))
+        if a.strides[1] != a.shape[2] or a.strides[2] != 1:
+            a = numpy.ascontiguousarray(a)
+        hr = _lib.pxSetPixels(self._handle, a.shape[1], a.shape[0], a.shape[2], a.ctypes.data, a.strides[0])
+        if hr != 0:
+            err = self.last_error
+            raise Error(hr & 0xFFFFFFFF, "set_pixels: " + err.text, last_error=err)
+
+    def to_pil(self):
+        """The working image as a PIL image (RGB or RGBA)."""
+        from PIL import Image
+        a = self.to_numpy()
+        return Image.fromarray(a, "RGBA" if a.shape[2] == 4 else "RGB")
+
+
+# Optional parameters that are sizes: negative ones never succeed.
+_SIZE_PARAMS = {"nWidth", "nHeight"}
+
+for _m in _MEMBERS:
+    if _m["kind"] == "method":
+        setattr(Imaging, _m["name"], _make_method(_m))
+
+
+def from_numpy(array, **kwargs):
+    """A new Imaging holding an H x W x 3 or x 4 (or H x W gray) uint8 array
+    (RGB(A), rows from the top); keyword arguments go to Imaging()."""
+    img = Imaging(**kwargs)
+    img.set_pixels(array)
+    return img
+
+
+def from_pil(image, **kwargs):
+    """A new Imaging holding a PIL image (converted to RGB or RGBA)."""
+    import numpy
+    if image.mode not in ("RGB", "RGBA"):
+        image = image.convert("RGBA" if "A" in image.mode or "transparency" in image.info else "RGB")
+    return from_numpy(numpy.asarray(image), **kwargs)
 
 
 def CreateObject(progid="Pixavon.Imaging"):
