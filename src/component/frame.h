@@ -15,6 +15,7 @@
 #include "component/convert.h"
 #include "engine/engine.h"
 #include "pixavon/imaging.hpp"
+#include "platform/deadline.h"
 
 namespace pixavon {
 
@@ -28,8 +29,11 @@ template <typename T, typename F>
 T RunEngine(CPixavonImaging& o, T failure, F&& f) {
   CImagingEngine* e = MemberFrame::Engine(o);
   if (!e) return failure;
+  CallDeadline deadline;  // the policy's time limit of one call
   try {
-    return f(*e);
+    T result = f(*e);
+    if (deadline.Expired()) Fail(*e, ErrorCode::TimeLimit, "time limit");
+    return result;
   } catch (...) {
     return failure;
   }
