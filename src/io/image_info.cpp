@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/formats.h"
+#include "io/guards.h"
 #include "io/load.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -43,19 +44,6 @@ int InfoLoadFlags(int nFormat) {
   return 0;
 }
 
-// The decoder's input check of the load routine, over the file's or the
-// downloaded bytes.
-bool InputIntact(FREE_IMAGE_FORMAT fif, const std::vector<uint8_t>& body) {
-  return DecoderInputIntact(
-      fif,
-      [&](uint64_t offset, uint8_t* buffer, size_t n) {
-        if (offset > body.size() || n > body.size() - offset) return false;
-        std::memcpy(buffer, body.data() + offset, n);
-        return true;
-      },
-      body.size());
-}
-
 }  // namespace
 
 void CImageInfo::Clear() {
@@ -67,7 +55,7 @@ void CImageInfo::Clear() {
   m_bIsCMYK = m_bIsAnimated = m_bHasMultipleFrames = false;
 }
 
-bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter) {
+bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter, LastError* why) {
   Clear();
   if (path.empty() && url.empty()) return false;
   EnsureFreeImage();
@@ -77,16 +65,20 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   // stream that outlives every FreeImage call reading it. FreeImage reads
   // from memory: some decoders seek and read again for every pixel of a
   // damaged file, which through a file handle is a storm of system calls.
-  std::string file;
   std::vector<uint8_t> body;
   MemoryStream memory;
   int format = ops::kFormatUnknown;
   if (!path.empty()) {
-    format = ops::DetectFileFormat(path);  // 0 for a path with an embedded null
-    file = ToUtf8(path);
-    if (format != ops::kFormatUnknown && !ReadRegularFile(file, body)) format = ops::kFormatUnknown;
-  } else if (DownloadURL(url, body)) {
-    format = ops::DetectMemoryFormat(body.data(), body.size());
+    // The bytes first: only a regular file is opened (without blocking), and
+    // only then is its format detected from the path.
+    if (path.find(u'\0') == std::u16string_view::npos && ReadRegularFile(ToUtf8(path), body))
+      format = ops::DetectFileFormat(path);
+  } else {
+    DownloadFailure failure;
+    if (DownloadURL(url, body, PolicyHttpLimits(), &failure))
+      format = ops::DetectMemoryFormat(body.data(), body.size());
+    else if (why)
+      DownloadFailureReason(failure, *why);
   }
   if (format == ops::kFormatUnknown || body.empty() || body.size() > UINT32_MAX) return false;
   if (bWebFilter && !ops::IsWebFormat(format)) return false;
@@ -95,9 +87,14 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
 
   FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
   int flags = InfoLoadFlags(format);
-  if (!InputIntact(fif, body)) return false;
+  // The same guards as the load routine: the header's size and structure
+  // before the decoder reads anything.
+  LastError refused;
+  LastError& failure = why ? *why : refused;
+  if (!GuardDecoderInput(format, fif, flags, body.data(), body.size(), failure)) return false;
   BitmapPtr image(FreeImage_LoadFromMemory(fif, memory.p, flags));
   if (!image) return false;
+  if (!GuardDecodedSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), failure)) return false;
 
   m_nFormat = format;
   m_nWidth = FreeImage_GetWidth(image.get());
@@ -155,11 +152,15 @@ T FromFile(std::u16string_view strFile, bool bWebFilter, T failure, F take) {
 }  // namespace
 
 bool GetInfoFromFile(CImagingEngine& e, std::u16string_view strFile, bool bWebFilter) {
-  return NewRecord(e).Fill(strFile, {}, bWebFilter);
+  LastError why;
+  if (NewRecord(e).Fill(strFile, {}, bWebFilter, &why)) return true;
+  return why.code == ErrorCode::None ? false : Fail(e, why.code, why.text);
 }
 
 bool GetInfoFromURL(CImagingEngine& e, std::u16string_view strURL, bool bWebFilter) {
-  return NewRecord(e).Fill({}, strURL, bWebFilter);
+  LastError why;
+  if (NewRecord(e).Fill({}, strURL, bWebFilter, &why)) return true;
+  return why.code == ErrorCode::None ? false : Fail(e, why.code, why.text);
 }
 
 int FormatFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nFormat : 0; }

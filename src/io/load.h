@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "io/guards.h"
 
 namespace pixavon {
 
@@ -76,6 +77,7 @@ struct LoadResult {
   uint32_t nFrame = 0;              // 1-based frame loaded; 0 for a single-frame file
   bool bTransparent = false;
   uint32_t nTransparencyColor = 0xFFFFFF;
+  LastError failure;  // why a guard refused the input (kept on failure)
 };
 
 // Largest width and height of a loaded or created image.
@@ -98,19 +100,6 @@ bool LoadFileReduced(const LoadSource& source, bool bWebFilter, LoadResult& out)
 
 // A second image for another family (mask, texture, insert, histogram): the
 // image-only load. Returns a 24-bit or 32-bit FIT_BITMAP, or null.
-// Reads `n` bytes at `offset` of a source into `buffer`; false when the
-// source holds fewer.
-using SourceReader = std::function<bool(uint64_t offset, uint8_t* buffer, size_t n)>;
-
-// False when a Photoshop or icon file describes pixel data that its bytes do
-// not hold or that cannot be decoded into the rows it declares (a truncated
-// file, a run-length row that overruns its scan line, an icon bitmap of an
-// impossible depth): FreeImage's decoders for these two formats trust those
-// fields and write past their buffers. Likewise false for a JPEG file whose
-// Exif block declares a directory larger than the block (FreeImage's Exif
-// reader reads past it). Every other format, and a file of these formats
-// that is whole, gives true.
-bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size);
 
 BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter = false);
 BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter = false);
