@@ -4,8 +4,10 @@
 #include <uuid/uuid.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "engine/properties.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace pixavon::ops {
@@ -146,13 +148,9 @@ int DetectFileFormat(std::u16string_view path) {
   if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fif = FreeImage_GetFileType(file.c_str(), 0);
   if (fif == FIF_PBM) {
     // The content says "portable any-map": its magic number says which.
-    uint8_t head[2] = {0, 0};
-    size_t n = 0;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
-      n = std::fread(head, 1, sizeof head, f);
-      std::fclose(f);
-    }
-    return RefinePortableFormat(kFormatPBM, head, n);
+    std::vector<unsigned char> head;
+    ReadRegularFileHead(file, 2, head);  // never blocks on a pipe swapped in meanwhile
+    return RefinePortableFormat(kFormatPBM, head.data(), head.size());
   }
   if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(file.c_str());
   if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return kFormatUnknown;
