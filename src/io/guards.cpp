@@ -303,7 +303,10 @@ bool GuardXbm(const uint8_t* d, size_t n, LastError& why) {
 }
 
 // X pixmaps: a declared 65535 x 65535 made the decoder's allocation fail and
-// it wrote through the null pointer. Tests: LoadGuards.Crashers.
+// it wrote through the null pointer; a colour entry of 64 characters or more
+// overflows the decoder's colour-name buffer on the stack (found by
+// fuzz_load). Tests: DecoderGuards.EveryPathRefusesEveryReproducer,
+// DecoderGuards.FuzzFindings.
 bool GuardXpm(const uint8_t* d, size_t n, LastError& why) {
   std::string_view t = Text(d, n, n);
   size_t open = t.find('{');
@@ -319,7 +322,20 @@ bool GuardXpm(const uint8_t* d, size_t n, LastError& why) {
   }
   if (v[3] == 0 || v[3] > 8 || v[2] == 0 || v[2] > n / (v[3] + 3))
     return Damaged(why, "the XPM colour table does not fit in the file");
-  return SizeAllowed(v[0], v[1], why);
+  if (!SizeAllowed(v[0], v[1], why)) return false;
+  // The colour entries: the strings after the values line.
+  size_t at = t.find('"', i);
+  if (at != std::string_view::npos) at = t.find('"', at + 1);
+  for (uint64_t c = 0; c < v[2] && at != std::string_view::npos; ++c) {
+    const size_t end = t.find('"', at + 1);
+    if (end == std::string_view::npos) break;
+    const std::string_view entry = t.substr(at + 1, end - at - 1);
+    size_t visible = 0;
+    for (size_t k = std::min<size_t>(entry.size(), size_t(v[3])); k < entry.size(); ++k) visible += entry[k] != ' ';
+    if (visible > 60) return Damaged(why, "an XPM colour entry is longer than the decoder takes");
+    at = t.find('"', end + 1);
+  }
+  return true;
 }
 
 // IFF: the decoder walks chunks by their declared sizes and unpacks rows

@@ -301,6 +301,23 @@ TEST_F(DecoderGuards, PolicyLimitsPixelsAndDecoders) {
   FreeImage_CloseMemory(memory);
 }
 
+// Found by fuzz_load: a colour entry of 64 characters or more overflowed the
+// XPM decoder's colour-name buffer on the stack. Named and hexadecimal
+// colours of ordinary length still load.
+TEST_F(DecoderGuards, FuzzFindings) {
+  const std::string longName(70, 'q');
+  const Bytes xpm = FromText("/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\"a c " + longName +
+                             "\",\n\"b c #FFFFFF\",\n\"ab\"\n};\n");
+  CImagingEngine e;
+  EXPECT_FALSE(ops::LoadFromStream(e, xpm.data(), xpm.size(), 0, false, false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::Decoder);
+  const Bytes named =
+      FromText("/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\"a c red\",\n\"b c #0000FFFF0000\",\n\"ab\"\n};\n");
+  ASSERT_TRUE(ops::LoadFromStream(e, named.data(), named.size(), 0, false, false));
+  EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 0, 0), (test::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 1, 0), (test::Pixel{0, 255, 0, 255}));
+}
+
 TEST(GuardDecodedSizeTest, SidesAndPixels) {
   LastError why;
   EXPECT_TRUE(GuardDecodedSize(65536, 1, why));
