@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/bitmaps.h"
@@ -305,7 +306,8 @@ bool GuardXbm(const uint8_t* d, size_t n, LastError& why) {
 // X pixmaps: a declared 65535 x 65535 made the decoder's allocation fail and
 // it wrote through the null pointer; a colour entry of 64 characters or more
 // overflows the decoder's colour-name buffer on the stack (found by
-// fuzz_load). Tests: DecoderGuards.EveryPathRefusesEveryReproducer,
+// fuzz_load); a missing or malformed string makes it leak the strings read
+// so far (fuzz_info). Tests: DecoderGuards.EveryPathRefusesEveryReproducer,
 // DecoderGuards.FuzzFindings.
 bool GuardXpm(const uint8_t* d, size_t n, LastError& why) {
   std::string_view t = Text(d, n, n);
@@ -323,17 +325,41 @@ bool GuardXpm(const uint8_t* d, size_t n, LastError& why) {
   if (v[3] == 0 || v[3] > 8 || v[2] == 0 || v[2] > n / (v[3] + 3))
     return Damaged(why, "the XPM colour table does not fit in the file");
   if (!SizeAllowed(v[0], v[1], why)) return false;
-  // The colour entries: the strings after the values line.
+  // The colour entries and pixel rows: the strings after the values line.
+  // The decoder leaks the strings read so far when one is missing or
+  // malformed, so the whole table is checked here.
+  std::vector<std::string_view> strings;
   size_t at = t.find('"', i);
-  if (at != std::string_view::npos) at = t.find('"', at + 1);
-  for (uint64_t c = 0; c < v[2] && at != std::string_view::npos; ++c) {
-    const size_t end = t.find('"', at + 1);
+  while (at != std::string_view::npos && strings.size() < v[2] + v[1]) {
+    const size_t start = t.find('"', at + 1);
+    if (start == std::string_view::npos) break;
+    const size_t end = t.find('"', start + 1);
     if (end == std::string_view::npos) break;
-    const std::string_view entry = t.substr(at + 1, end - at - 1);
+    strings.push_back(t.substr(start + 1, end - start - 1));
+    at = end;
+  }
+  if (strings.size() < v[2] + v[1]) return Damaged(why, "the XPM file holds fewer strings than it declares");
+  const size_t cpp = size_t(v[3]);
+  std::unordered_set<std::string_view> keys;
+  for (uint64_t c = 0; c < v[2]; ++c) {
+    const std::string_view entry = strings[size_t(c)];
+    if (entry.size() < cpp + 3) return Damaged(why, "an XPM colour entry is malformed");
+    const std::string_view rest = entry.substr(cpp);
     size_t visible = 0;
-    for (size_t k = std::min<size_t>(entry.size(), size_t(v[3])); k < entry.size(); ++k) visible += entry[k] != ' ';
+    for (char ch : rest) visible += ch != ' ';
     if (visible > 60) return Damaged(why, "an XPM colour entry is longer than the decoder takes");
-    at = t.find('"', end + 1);
+    const size_t key = rest.find("c ");
+    if (key == std::string_view::npos || (key > 0 && rest[key - 1] != ' ' && rest[key - 1] != '\t') ||
+        rest.find_first_not_of(" \t", key + 2) == std::string_view::npos)
+      return Damaged(why, "an XPM colour entry has no colour");
+    keys.insert(entry.substr(0, cpp));
+  }
+  const uint64_t rowChars = v[0] * v[3];
+  for (uint64_t y = 0; y < v[1]; ++y) {
+    const std::string_view row = strings[size_t(v[2] + y)];
+    if (row.size() < rowChars) return Damaged(why, "an XPM pixel row is shorter than its width");
+    for (size_t x = 0; x < rowChars; x += cpp)
+      if (!keys.count(row.substr(x, cpp))) return Damaged(why, "an XPM pixel names no colour of the table");
   }
   return true;
 }

@@ -302,7 +302,7 @@ TEST_F(DecoderGuards, PolicyLimitsPixelsAndDecoders) {
 }
 
 // Found by fuzz_load: a colour entry of 64 characters or more overflowed the
-// XPM decoder's colour-name buffer on the stack. Named and hexadecimal
+// XPM decoder's colour-name buffer on the stack (stack smashing). Named and hexadecimal
 // colours of ordinary length still load.
 TEST_F(DecoderGuards, FuzzFindings) {
   const std::string longName(70, 'q');
