@@ -474,13 +474,21 @@ bool GuardIcoPngSizes(const uint8_t* d, size_t n, LastError& why) {
 // JPEG: the frame header's size (libjpeg allocates its buffers from it).
 bool GuardJpegSize(const uint8_t* d, size_t n, LastError& why) {
   size_t at = 2;
-  while (at + 4 <= n && d[at] == 0xFF) {
+  while (at + 4 <= n) {
+    if (d[at] != 0xFF) {  // libjpeg skips garbage up to the next marker: so does the guard
+      ++at;
+      continue;
+    }
     const uint8_t marker = d[at + 1];
     if (marker == 0xFF) {
       ++at;
       continue;
     }
     if (marker == 0xD9 || marker == 0xDA) break;
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length field
+      at += 2;
+      continue;
+    }
     const size_t length = BE16(d + at + 2);
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame && at + 9 <= n) return SizeAllowed(BE16(d + at + 7), BE16(d + at + 5), why);

@@ -318,6 +318,18 @@ TEST_F(DecoderGuards, FuzzFindings) {
   EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 1, 0), (test::Pixel{0, 255, 0, 255}));
 }
 
+// From fuzz_lossless: libjpeg skips bytes that are not a marker, so the
+// frame header's size is read past such garbage too.
+TEST(JpegGuard, FrameHeaderAfterGarbage) {
+  Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  jpeg.insert(jpeg.end(), {0x12, 0x34, 0x00, 0xFF, 0x00});  // garbage, then a stuffed byte
+  jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0x00, 0x11, 8, 0xFF, 0xF0, 0xFF, 0xF0, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+  LastError why;
+  EXPECT_FALSE(GuardDecoderInput(2, FIF_JPEG, 0, jpeg.data(), jpeg.size(), why));
+  EXPECT_EQ(why.code, ErrorCode::TooLarge);
+  EXPECT_EQ(why.text, "65520 x 65520 exceeds the policy's 268402689 pixels");
+}
+
 TEST(GuardDecodedSizeTest, SidesAndPixels) {
   LastError why;
   EXPECT_TRUE(GuardDecodedSize(65536, 1, why));
