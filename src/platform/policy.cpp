@@ -19,7 +19,7 @@ namespace pixavon {
 namespace {
 
 constexpr uint64_t kMaxSide = 65536;
-constexpr const char* kStrictBlocked = "loopback,private,shared,linklocal,uniquelocal,unspecified,multicast";
+constexpr const char* kStrictBlocked = "loopback,private,shared,linklocal,uniquelocal,wildcard,multicast";
 
 std::string Trim(std::string s) {
   const char* space = " \t\r\n";
@@ -174,7 +174,7 @@ bool ParseAddressRanges(const std::string& text, std::vector<AddressRange>& out)
       ok = AddRange("169.254.0.0", 16, out) && AddRange("fe80::", 10, out);
     } else if (item == "uniquelocal") {
       ok = AddRange("fc00::", 7, out);
-    } else if (item == "unspecified") {
+    } else if (item == "wildcard") {
       ok = AddRange("0.0.0.0", 8, out) && AddRange("::", 128, out);
     } else if (item == "multicast") {
       ok = AddRange("224.0.0.0", 4, out) && AddRange("ff00::", 8, out);

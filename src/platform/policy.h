@@ -23,15 +23,15 @@
 //   low_speed_limit     1024          bytes a second below which ...
 //   low_speed_time      30            ... for this many seconds a download is abandoned
 //   max_download_bytes  268435456     largest response body (memory stays within it)
-//   blocked_addresses   linklocal,unspecified
+//   blocked_addresses   linklocal,wildcard
 //                                     where a download may not connect: keywords loopback,
 //                                     private (10/8, 172.16/12, 192.168/16), shared (100.64/10),
 //                                     linklocal (169.254/16, fe80::/10), uniquelocal (fc00::/7),
-//                                     unspecified (0.0.0.0/8, ::), multicast, or CIDR ranges
+//                                     wildcard (0.0.0.0/8, ::), multicast, or CIDR ranges
 //                                     ("203.0.113.0/24"); "none" blocks nothing
 //
 // The strict preset: blocked_addresses = loopback,private,shared,linklocal,
-// uniquelocal,unspecified,multicast; decoders = jpeg,png,gif,bmp (and webp
+// uniquelocal,wildcard,multicast; decoders = jpeg,png,gif,bmp (and webp
 // where the build reads it); max_download_bytes = 100 MB; download_timeout =
 // 10; max_call_seconds = 30.
 #pragma once
@@ -65,7 +65,7 @@ struct Policy {
   long lowSpeedLimit = 1024;
   long lowSpeedTime = 30;
   uint64_t maxDownloadBytes = 256ull * 1024 * 1024;
-  std::string blockedAddressesText = "linklocal,unspecified";
+  std::string blockedAddressesText = "linklocal,wildcard";
   std::vector<AddressRange> blockedAddresses;
   std::string source = "default";     // "default", "strict" or the file's path
   std::vector<std::string> problems;  // settings that could not be read (ignored)

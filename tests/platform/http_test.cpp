@@ -177,7 +177,7 @@ DownloadFailure::Kind FailureOf(const std::string& url, const HttpLimits& limits
 // blocked address, and a redirect to one, is refused before connecting.
 TEST_F(HttpDownload, BlockedAddressesAreRefusedInEverySpelling) {
   const std::string port = std::to_string(server->Port());
-  // By default: the unspecified address (which Linux connects to this
+  // By default: the wildcard address (which Linux connects to this
   // machine) and link-local addresses (the cloud metadata service).
   for (const std::string& url :
        {"http://0.0.0.0:" + port + "/data?n=5", "http://0:" + port + "/data?n=5", "http://[::]:" + port + "/data?n=5",

@@ -97,7 +97,7 @@ TEST(PolicyTest, OptionsChangeThePolicyInForce) {
   ClearOption("policy");
   ClearOption("max_input_pixels");
   EXPECT_FALSE(CurrentPolicy()->strict);
-  EXPECT_NE(CurrentPolicy()->Describe().find("blocked_addresses = linklocal,unspecified"), std::string::npos);
+  EXPECT_NE(CurrentPolicy()->Describe().find("blocked_addresses = linklocal,wildcard"), std::string::npos);
 }
 
 TEST(DeadlineTest, PassesOnlyWithALimitAndMarksTheCall) {

@@ -64,7 +64,7 @@ class RunnerUnderHostileInput(unittest.TestCase):
         r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=env)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("max_input_pixels = 268402689\n", r.stdout)
-        self.assertIn("blocked_addresses = linklocal,unspecified\n", r.stdout)
+        self.assertIn("blocked_addresses = linklocal,wildcard\n", r.stdout)
         env["PIXAVON_POLICY"] = "strict"
         env["PIXAVON_MAX_INPUT_PIXELS"] = "1000"
         r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=env)
