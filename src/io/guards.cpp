@@ -49,7 +49,7 @@ bool PackBitsRowFits(const uint8_t* packed, size_t n, uint64_t rowBytes) {
 // Photoshop: FreeImage's reader trusts the row-length table of packed
 // (PackBits) channels and the section lengths, and writes past its scan
 // lines when a row unpacks to more than its width or the file ends early.
-// Tests: LoadGuards.PhotoshopRowTables (tests/io/load_test.cpp).
+// Tests: LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding.
 bool PsdIntact(const SourceReader& read, uint64_t size) {
   uint8_t h[26];
   if (!read(0, h, sizeof h) || std::memcmp(h, "8BPS", 4) != 0) return false;
@@ -100,7 +100,7 @@ bool PsdIntact(const SourceReader& read, uint64_t size) {
 
 // Icons: FreeImage's reader trusts each entry's offset, size, depth and
 // palette, and reads and writes past its buffers for an entry that does not
-// fit. Tests: LoadGuards.IconEntries.
+// fit. Tests: LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding.
 bool IcoIntact(const SourceReader& read, uint64_t size) {
   uint8_t h[6];
   if (!read(0, h, sizeof h)) return false;
@@ -160,7 +160,7 @@ std::string_view Text(const uint8_t* data, size_t size, size_t max) {
 
 // Windows bitmaps: the pixel array is allocated from the header's size before
 // the rows are read, so a 154-byte file declaring 60000 x 60000 took 10 GB.
-// Tests: LoadGuards.DeclaredSizeBombs.
+// Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardBmp(const uint8_t* d, size_t n, LastError& why) {
   if (n < 26 || d[0] != 'B' || d[1] != 'M') return true;  // the decoder refuses it
   const uint32_t header = ReadLE32(d + 14);
@@ -171,7 +171,7 @@ bool GuardBmp(const uint8_t* d, size_t n, LastError& why) {
 }
 
 // PNG: the decoder allocates every row from IHDR before decompressing, so a
-// 1.5 MB file declaring 20000 x 20000 took 1.6 GB. Tests: LoadGuards.DeclaredSizeBombs.
+// 1.5 MB file declaring 20000 x 20000 took 1.6 GB. Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardPng(const uint8_t* d, size_t n, LastError& why) {
   if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return Damaged(why, "the PNG file has no header");
   return SizeAllowed(BE32(d + 16), BE32(d + 20), why);
@@ -180,7 +180,7 @@ bool GuardPng(const uint8_t* d, size_t n, LastError& why) {
 // GIF: the frame is allocated from the image descriptor before the data is
 // read; a 35-byte file took 541 MB before failing. The descriptor's size must
 // be allowed and within what the LZW data left in the file can fill (a code
-// of at least 3 bits gives at most 4096 pixels). Tests: LoadGuards.DeclaredSizeBombs.
+// of at least 3 bits gives at most 4096 pixels). Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardGif(const uint8_t* d, size_t n, LastError& why) {
   if (n < 13) return Damaged(why, "the GIF file is truncated");
   size_t at = 13, frames = 0;
@@ -213,16 +213,23 @@ bool GuardGif(const uint8_t* d, size_t n, LastError& why) {
 }
 
 // Targa: a bits-per-pixel byte of 15 sends the decoder's 16-bit path past the
-// end of its rows (heap corruption). Tests: LoadGuards.Crashers.
+// end of its rows (heap corruption). Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardTga(const uint8_t* d, size_t n, LastError& why) {
   if (n < 18) return Damaged(why, "the Targa header is truncated");
   const unsigned bpp = d[16];
   if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return Damaged(why, "the Targa depth is not 8, 16, 24 or 32");
-  return SizeAllowed(LE16(d + 12), LE16(d + 14), why);
+  const uint64_t w = LE16(d + 12), h = LE16(d + 14);
+  if (!SizeAllowed(w, h, why)) return false;
+  // The decoder allocates and fills the whole image whatever the file holds
+  // (fuzz_load: 23 bytes declaring 4351 x 12833 took 15 s): a run-length
+  // packet of 1 + depth bytes gives at most 128 pixels.
+  if (w * h * (bpp / 8) > uint64_t(n - 18) * 128)
+    return Damaged(why, "the Targa file holds too little data for the size it declares");
+  return true;
 }
 
 // Sun raster: a height of 0xFFFFFFFF (one changed byte) overflows the
-// decoder's row arithmetic and corrupts the heap. Tests: LoadGuards.Crashers.
+// decoder's row arithmetic and corrupts the heap. Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardRas(const uint8_t* d, size_t n, LastError& why) {
   if (n < 32 || BE32(d) != 0x59A66A95u) return Damaged(why, "the raster header is truncated");
   const uint32_t depth = BE32(d + 12), mapLength = BE32(d + 28);
@@ -232,7 +239,7 @@ bool GuardRas(const uint8_t* d, size_t n, LastError& why) {
 }
 
 // DDS: the decoder always decodes everything and trusts the header's sides;
-// a width of 0xFFFFFFFF corrupted the heap. Tests: LoadGuards.Crashers.
+// a width of 0xFFFFFFFF corrupted the heap. Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardDds(const uint8_t* d, size_t n, LastError& why) {
   if (n < 20 || std::memcmp(d, "DDS ", 4) != 0) return Damaged(why, "the DDS header is truncated");
   return SizeAllowed(ReadLE32(d + 16), ReadLE32(d + 12), why);
@@ -240,7 +247,7 @@ bool GuardDds(const uint8_t* d, size_t n, LastError& why) {
 
 // Radiance HDR: a negative height ("-Y -5 +X 10") reaches the decoder's
 // allocation as a huge size and its rows write through a bad pointer.
-// Tests: LoadGuards.Crashers.
+// Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardHdr(const uint8_t* d, size_t n, LastError& why) {
   std::string_view t = Text(d, n, 65536);
   size_t blank = t.find("\n\n");
@@ -288,7 +295,7 @@ uint64_t XbmDefine(std::string_view text, std::string_view suffix) {
 // X bitmaps: the decoder reads one hex value per 8 pixels and never stops at
 // the end of the file, so a truncated file (138 bytes) or one declaring a huge
 // size hung forever. The data must hold every value the size needs.
-// Tests: LoadGuards.Hangs.
+// Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardXbm(const uint8_t* d, size_t n, LastError& why) {
   std::string_view t = Text(d, n, n);
   const uint64_t w = XbmDefine(t.substr(0, 4096), "_width"), h = XbmDefine(t.substr(0, 4096), "_height");
@@ -368,7 +375,7 @@ bool GuardXpm(const uint8_t* d, size_t n, LastError& why) {
 // until they are full, reading nothing forever once the file ends: a
 // truncated 46-byte file hung. Every chunk must lie in the file, and the
 // BODY must hold every row the header declares, each run-length row
-// unpacking to exactly its length. Tests: LoadGuards.Hangs.
+// unpacking to exactly its length. Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardIff(const uint8_t* d, size_t n, LastError& why) {
   if (n < 12 || std::memcmp(d, "FORM", 4) != 0) return Damaged(why, "the IFF file is truncated");
   const bool chunky = std::memcmp(d + 8, "PBM ", 4) == 0;
@@ -545,7 +552,8 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
 
 // JPEG: FreeImage's Exif reader takes a directory's entry count as given and
 // reads past the block. The Exif blocks (APP1 "Exif\0\0") of a JPEG file, up
-// to its image data. Tests: LoadGuards.JpegExifDirectories.
+// to its image data. Tests: LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding
+// (its Exif case).
 bool JpegExifIntact(const SourceReader& read, uint64_t size) {
   uint8_t m[4];
   if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge

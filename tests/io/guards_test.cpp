@@ -46,6 +46,16 @@ Bytes Tga15() {
   return b;
 }
 
+// Found by fuzz_load: 23 bytes of Targa declaring 4351 x 12833 at 16 bits.
+Bytes TgaBomb() {
+  Bytes b(23, 0);
+  b[2] = 2;
+  Put(b, 12, 4351, 2, false);
+  Put(b, 14, 12833, 2, false);
+  b[16] = 16;
+  return b;
+}
+
 // Radiance HDR declaring a negative height.
 Bytes HdrNegativeHeight() {
   Bytes b = FromText("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y -5 +X 10\n");
@@ -170,6 +180,7 @@ struct Case {
 
 const Case kFaults[] = {
     {"tga15", ".tga", Tga15},
+    {"tga-bomb", ".tga", TgaBomb},
     {"hdr-negative-height", ".hdr", HdrNegativeHeight},
     {"ras-huge-height", ".ras", RasHugeHeight},
     {"dds-huge-width", ".dds", DdsHugeWidth},
