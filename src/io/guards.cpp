@@ -424,6 +424,25 @@ bool GuardIff(const uint8_t* d, size_t n, LastError& why) {
   return true;
 }
 
+// JNG and MNG: the reader allocates each chunk's declared length before
+// reading it (fuzz_load: a 194-byte JNG asked for gigabytes). Every chunk
+// must lie in the file; the header's size must be allowed.
+// Tests: DecoderGuards.FuzzFindings.
+bool GuardJngMng(const uint8_t* d, size_t n, LastError& why) {
+  uint64_t at = 8;
+  while (at + 8 <= n) {
+    const uint64_t length = BE32(d + at);
+    if (length > n - at - 8 || n - at - 8 - length < 4) return Damaged(why, "a JNG or MNG chunk runs past the file");
+    const uint8_t* type = d + at + 4;
+    if ((std::memcmp(type, "JHDR", 4) == 0 || std::memcmp(type, "MHDR", 4) == 0) && length >= 8 &&
+        !SizeAllowed(BE32(type + 4), BE32(type + 8), why))
+      return false;
+    if (std::memcmp(type, "IEND", 4) == 0 || std::memcmp(type, "MEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return true;
+}
+
 // PCX: the decoder allocates from the window fields before reading.
 bool GuardPcx(const uint8_t* d, size_t n, LastError& why) {
   if (n < 128) return Damaged(why, "the PCX header is truncated");
@@ -631,6 +650,8 @@ bool GuardDecoderInput(int format, FREE_IMAGE_FORMAT fif, int flags, const uint8
     case FIF_XPM: ok = GuardXpm(data, size, why); break;
     case FIF_IFF: ok = GuardIff(data, size, why); break;
     case FIF_PCX: ok = GuardPcx(data, size, why); break;
+    case FIF_JNG:
+    case FIF_MNG: ok = GuardJngMng(data, size, why); break;
     case FIF_PBM:
     case FIF_PBMRAW:
     case FIF_PGM:
