@@ -39,6 +39,7 @@
 #include "component/convert.h"
 #include "engine/engine.h"
 #include "pixavon/imaging.hpp"
+#include "platform/deadline.h"
 
 namespace pixavon {
 
@@ -85,8 +86,11 @@ class CallFrame {
   template <typename T, typename F>
   T Run(T failure, F&& f) {
     if (!m_e) return failure;
+    CallDeadline deadline;  // the policy's time limit of one call
     try {
-      return f(*m_e);
+      T result = f(*m_e);
+      if (deadline.Expired()) Fail(*m_e, ErrorCode::TimeLimit, "time limit");
+      return result;
     } catch (const std::bad_alloc&) {
       Fail(*m_e, ErrorCode::OutOfMemory, "out of memory");
     } catch (const std::exception& x) {
