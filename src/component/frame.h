@@ -89,7 +89,12 @@ class CallFrame {
     CallDeadline deadline;  // the policy's time limit of one call
     try {
       T result = f(*m_e);
-      if (deadline.Expired()) Fail(*m_e, ErrorCode::TimeLimit, "time limit");
+      if (deadline.Expired()) {
+        // The time limit explains whatever else failed on the way out of
+        // the stopped loop.
+        m_e->m_lastError.Clear();
+        Fail(*m_e, ErrorCode::TimeLimit, "time limit");
+      }
       return result;
     } catch (const std::bad_alloc&) {
       Fail(*m_e, ErrorCode::OutOfMemory, "out of memory");
