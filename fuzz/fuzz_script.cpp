@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (Parser::Trim(Parser::StripComment(line)).empty()) continue;
       script.push_back(Parser(line, n).ParseStatement());
     }
-    Runner(false).Check(script);
+    Runner::Check(script, {});
   } catch (const ScriptError&) {}
   return 0;
 }

@@ -33,9 +33,15 @@ BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_
   // FreeImage's filter cannot be stopped half-way: the call's time limit is
   // checked before and after it.
   const Deadline deadline = CurrentDeadline();
-  if (deadline.Passed()) return nullptr;  // time limit
+  if (deadline.Passed()) {
+    NoteFailure(ErrorCode::TimeLimit, "time limit");
+    return nullptr;
+  }
   BitmapPtr scaled(FreeImage_Rescale(source, int(width), int(height), filter));
-  if (deadline.Passed()) return nullptr;  // time limit
+  if (deadline.Passed()) {
+    NoteFailure(ErrorCode::TimeLimit, "time limit");
+    return nullptr;
+  }
   CopyMetadataForReplacement(source, scaled.get());
   return scaled;
 }
