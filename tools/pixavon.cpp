@@ -4,6 +4,7 @@
 //   pixavon SCRIPT FILE...         run it once per input file (InputFile, OutputFile, InputName)
 //   pixavon -e LINE [-e LINE ...]  run the given lines
 //   pixavon --members              list the members: DISPID, name, kind, parameters
+//   pixavon --policy               print the resource and network policy in force
 //   pixavon --help, --version
 //   --strict                       also stop at the first member that answers false
 //   --jobs N                       run the inputs of a batch in N processes at a time
@@ -31,9 +32,12 @@
 // run (of that input) with exit status 1. A member that answers False is
 // reported with its line and reason (pxLastError) and the run goes on, ending
 // with exit status 1; with --strict it stops the run there.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -128,6 +132,58 @@ struct ScriptError {
   std::string reason;
 };
 
+// ReadFile and WriteFile touch regular files only, never block on a pipe,
+// and read at most kMaxFileBytes. A write goes to a temporary file created
+// exclusively beside the target (never through a link), renamed over it
+// once complete, so a failed write leaves the old file whole.
+constexpr uint64_t kMaxFileBytes = 1ull << 30;
+
+bool ReadRegular(const std::string& path, std::string& out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= kMaxFileBytes;
+  if (ok) {
+    out.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (ok && done < out.size()) {
+      ssize_t n = read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok = false;
+      else
+        done += size_t(n);
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+bool WriteRegular(const std::string& target, const std::string& bytes) {
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  size_t slash = target.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".pixavon-XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);  // O_CREAT | O_EXCL
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += size_t(n);
+  }
+  const mode_t mask = umask(0);  // the runner is single-threaded
+  umask(mask);
+  ok = fchmod(fd, 0666 & ~mask) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
 class Parser {
  public:
   Parser(const std::string& text, int line) : m_s(text), m_line(line) {}
@@ -220,6 +276,12 @@ class Parser {
   }
 
   std::vector<Expr> ParenArgs() {
+    // A nesting limit keeps a hostile line from exhausting the stack.
+    if (++m_depth > kMaxDepth) Fail("calls are nested deeper than " + std::to_string(kMaxDepth));
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{m_depth};
     ++m_pos;  // (
     std::vector<Expr> args;
     if (Peek(')')) {
@@ -320,9 +382,11 @@ class Parser {
     return e;
   }
 
+  static constexpr int kMaxDepth = 32;
   std::string m_s;
   size_t m_pos = 0;
   int m_line;
+  int m_depth = 0;
 };
 
 // The variables a batch run gives every script (see kHelp).
@@ -453,9 +517,8 @@ class Runner {
       case Expr::kCall: {
         if (Lower(e.text) == "readfile") {
           Variant path = Value(e.args[0], st);
-          std::ifstream in(path.Text(), std::ios::binary);
-          if (!in) throw ScriptError{st.line, st.source, "cannot read " + path.Text()};
-          std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          std::string bytes;
+          if (!ReadRegular(path.Text(), bytes)) throw ScriptError{st.line, st.source, "cannot read " + path.Text()};
           return Variant::Bytes(bytes.data(), bytes.size());
         }
         if (Lower(e.text) == "len") {
@@ -545,16 +608,8 @@ class Runner {
         Variant path = Value(st.args[0], st), data = Value(st.args[1], st);
         if (data.vt != (PX_VT_ARRAY | PX_VT_UI1)) throw ScriptError{st.line, st.source, "WriteFile needs a byte array"};
         std::string bytes = data.ByteString();
-        std::string target = path.Text(), temp = target + ".part";
-        {
-          std::ofstream out(temp, std::ios::binary);
-          out.write(bytes.data(), std::streamsize(bytes.size()));
-          if (!out) throw ScriptError{st.line, st.source, "cannot write " + target};
-        }
-        if (std::rename(temp.c_str(), target.c_str()) != 0) {
-          std::remove(temp.c_str());
-          throw ScriptError{st.line, st.source, "cannot write " + target};
-        }
+        std::string target = path.Text();
+        if (!WriteRegular(target, bytes)) throw ScriptError{st.line, st.source, "cannot write " + target};
         break;
       }
       case StmtKind::kAssign: {
@@ -604,6 +659,7 @@ const char* kHelp =
     "usage: pixavon [OPTIONS] SCRIPT [FILE...]\n"
     "       pixavon [OPTIONS] -e LINE [-e LINE ...] [-- FILE...]\n"
     "       pixavon --members | --help | --version\n"
+    "       pixavon --policy\n"
     "\n"
     "Runs a script of member calls on one Pixavon Imaging object, one statement a line.\n"
     "SCRIPT is a file, or - to read the script from standard input.\n"
@@ -631,6 +687,7 @@ const char* kHelp =
     "  --output-ext .EXT     the extension of OutputFile (default: the input's own)\n"
     "  --members             list DISPID, name, kind and parameters (? marks optional ones)\n"
     "  --version             print the version\n"
+    "  --policy              print the resource and network policy in force (PIXAVON_POLICY and friends)\n"
     "Without --strict a member that answers False is reported (line, member, reason) and the run goes on.\n"
     "A batch shows a progress line when standard error is a terminal and names every input that failed.\n"
     "Exit status: 0 done, 1 a member failed (in any input), 2 the script or the command line is wrong\n"
@@ -818,6 +875,12 @@ int ParseArguments(int argc, char** argv, Options& o) {
     }
     if (a == "--members") {
       PrintMembers();
+      return 0;
+    }
+    if (a == "--policy") {
+      std::vector<char> text(size_t(std::max(pxGetOption("policy_in_force", nullptr, 0), 0)) + 1);
+      pxGetOption("policy_in_force", text.data(), uint32_t(text.size()));
+      std::fputs(text.data(), stdout);
       return 0;
     }
     if (a == "--") {

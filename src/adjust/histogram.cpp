@@ -8,6 +8,7 @@
 #include "io/load.h"
 #include "io/save.h"
 #include "io/serialized.h"
+#include "platform/deadline.h"
 
 namespace pixavon {
 
@@ -55,7 +56,9 @@ BitmapPtr RenderHistogram(const CHistogram& histogram, const HistogramChart& cha
   fgPixel[FI_RGBA_BLUE] = BYTE((fg >> 16) & 0xFF);
   fgPixel[FI_RGBA_ALPHA] = fgAlpha;
 
+  const Deadline deadline = CurrentDeadline();
   for (uint32_t y = 0; y < l; ++y) {
+    if (deadline.Passed()) return nullptr;  // time limit
     BYTE* p = FreeImage_GetScanLine(drawing.get(), int(y));
     for (unsigned x = 0; x < 256; ++x, p += 4) {
       p[0] = bgPixel[0], p[1] = bgPixel[1], p[2] = bgPixel[2], p[3] = bgPixel[3];
@@ -68,6 +71,7 @@ BitmapPtr RenderHistogram(const CHistogram& histogram, const HistogramChart& cha
     if (counts[i] > peak) peak = counts[i];
   if (peak > 0) {
     for (unsigned i = 0; i < 256; ++i) {
+      if (deadline.Passed()) return nullptr;  // time limit
       const uint64_t bar = uint64_t(l) * counts[i] / peak;
       const uint32_t rows = bar < l ? uint32_t(bar) : l;
       // Scan line 0 is the bottom row.

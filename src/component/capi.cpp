@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "component/member_args.h"
@@ -15,6 +16,7 @@
 #include "io/orientation.h"
 #include "pixavon/pixavon.h"
 #include "platform/options.h"
+#include "platform/policy.h"
 #include "platform/text.h"
 
 using namespace pixavon;
@@ -159,12 +161,17 @@ int32_t pxLastError(PxObject* object, const char** text) {
 
 PxHRESULT pxSetOption(const char* name, const char* value) {
   if (!name || !value) return PX_E_POINTER;
+  // A policy setting the policy cannot read is refused rather than ignored.
+  if (!PolicySettingValid(name, value)) return PX_E_INVALIDARG;
   return SetOption(name, value) ? PX_S_OK : PX_E_INVALIDARG;
 }
 
 int32_t pxGetOption(const char* name, char* buffer, uint32_t size) {
   if (!name) return -1;
-  std::optional<std::string> value = GetOption(name);
+  // "policy_in_force": the policy in force as "name = value" lines (read only).
+  std::optional<std::string> value = std::string_view(name) == kPolicyInForce
+                                         ? std::optional<std::string>(CurrentPolicy()->Describe())
+                                         : GetOption(name);
   if (!value) return -1;
   if (buffer && size) {
     size_t n = std::min<size_t>(value->size(), size - 1);

@@ -15,7 +15,7 @@
 // bytes) or when an operation recorded a reason; a getter's false or 0 is an
 // answer, not a failure. A successful answer clears a reason recorded on the
 // way (a probe that was then handled). The member's name comes from the
-// caller's std::source_location (the CPixavonImaging method calling the
+// caller's SourceLocation (the CPixavonImaging method calling the
 // helper; get_/put_ stripped), or from the member Invoke is dispatching when
 // the caller is a shared helper function.
 //
@@ -28,17 +28,40 @@
 // only the outermost frame clears and names the failure.
 #pragma once
 
+#include <concepts>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "component/convert.h"
 #include "engine/engine.h"
 #include "pixavon/imaging.hpp"
+#include "platform/deadline.h"
+
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
+
+namespace pixavon {
+
+// Where a frame helper was called from: the member's method. Compilers
+// without std::source_location (clang 14 with this standard library, used
+// for the fuzzing build) get an empty name; the reason texts then lack the
+// member's name and nothing else changes.
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+struct SourceLocation {
+  static constexpr SourceLocation current() noexcept { return {}; }
+  constexpr const char* function_name() const noexcept { return ""; }
+};
+#endif
+
+}  // namespace pixavon
 
 namespace pixavon {
 
@@ -73,7 +96,7 @@ enum class Answer {
 // cleared on entry, the failure named on exit (Finish).
 class CallFrame {
  public:
-  CallFrame(CPixavonImaging& o, const std::source_location& loc);
+  CallFrame(CPixavonImaging& o, const SourceLocation& loc);
   ~CallFrame();
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
@@ -85,8 +108,22 @@ class CallFrame {
   template <typename T, typename F>
   T Run(T failure, F&& f) {
     if (!m_e) return failure;
+    CallDeadline deadline;  // the policy's time limit of one call
     try {
-      return f(*m_e);
+      T result = f(*m_e);
+      bool overtime = deadline.Expired();
+      if constexpr (std::equality_comparable<T>) {
+        // A call that failed after its time ran out failed for the time,
+        // also when a helper gave up before any loop noticed it.
+        if (!overtime && result == failure) overtime = CurrentDeadline().Passed();
+      }
+      if (overtime) {
+        // The time limit explains whatever else failed on the way out of
+        // the stopped loop.
+        m_e->m_lastError.Clear();
+        Fail(*m_e, ErrorCode::TimeLimit, "time limit");
+      }
+      return result;
     } catch (const std::bad_alloc&) {
       Fail(*m_e, ErrorCode::OutOfMemory, "out of memory");
     } catch (const std::exception& x) {
@@ -106,11 +143,11 @@ class CallFrame {
   CImagingEngine* m_e;
   std::unique_lock<std::recursive_mutex> m_lock;
   bool m_outer = false;
-  const std::source_location& m_loc;
+  const SourceLocation& m_loc;
 };
 
 template <typename F>
-HRESULT DoVoid(CPixavonImaging& o, F&& f, const std::source_location& loc = std::source_location::current()) {
+HRESULT DoVoid(CPixavonImaging& o, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   CallFrame frame(o, loc);
   frame.Run(false, [&](CImagingEngine& e) {
     f(e);
@@ -123,10 +160,10 @@ HRESULT DoVoid(CPixavonImaging& o, F&& f, const std::source_location& loc = std:
 namespace detail {
 // A method whose name starts with "Get" asks a question (GetIsAnimatedFromFile):
 // its false is an answer.
-bool IsQueryMember(const std::source_location& loc);
+bool IsQueryMember(const SourceLocation& loc);
 
 template <typename F>
-HRESULT Bool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f, const std::source_location& loc, Answer kind) {
+HRESULT Bool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f, const SourceLocation& loc, Answer kind) {
   CallFrame frame(o, loc);
   bool ok = frame.Run(false, [&](CImagingEngine& e) { return bool(f(e)); });
   if (p) *p = ok ? PX_VARIANT_TRUE : PX_VARIANT_FALSE;
@@ -135,7 +172,7 @@ HRESULT Bool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f, const std::source_locat
 }
 
 template <typename T, typename F>
-HRESULT Value(CPixavonImaging& o, T* p, F&& f, const std::source_location& loc) {
+HRESULT Value(CPixavonImaging& o, T* p, F&& f, const SourceLocation& loc) {
   CallFrame frame(o, loc);
   T value = frame.Run(T{}, [&](CImagingEngine& e) { return T(f(e)); });
   if (p) *p = value;
@@ -145,26 +182,24 @@ HRESULT Value(CPixavonImaging& o, T* p, F&& f, const std::source_location& loc) 
 }  // namespace detail
 
 template <typename F>
-HRESULT DoBool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f,
-               const std::source_location& loc = std::source_location::current()) {
+HRESULT DoBool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   return detail::Bool(o, p, std::forward<F>(f), loc, detail::IsQueryMember(loc) ? Answer::Value : Answer::Result);
 }
 
 template <typename F>
-HRESULT GetBool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f,
-                const std::source_location& loc = std::source_location::current()) {
+HRESULT GetBool(CPixavonImaging& o, VARIANT_BOOL* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   if (!p) return PX_E_POINTER;
   return detail::Bool(o, p, std::forward<F>(f), loc, Answer::Value);
 }
 
 // Integer results: methods (null pointer allowed) and getters. 0 is an answer.
 template <typename T, typename F>
-HRESULT DoValue(CPixavonImaging& o, T* p, F&& f, const std::source_location& loc = std::source_location::current()) {
+HRESULT DoValue(CPixavonImaging& o, T* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   return detail::Value(o, p, std::forward<F>(f), loc);
 }
 
 template <typename T, typename F>
-HRESULT GetValue(CPixavonImaging& o, T* p, F&& f, const std::source_location& loc = std::source_location::current()) {
+HRESULT GetValue(CPixavonImaging& o, T* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   if (!p) return PX_E_POINTER;
   return detail::Value(o, p, std::forward<F>(f), loc);
 }
@@ -182,8 +217,7 @@ inline void SetR4(VARIANT* p, float value) {
 
 // Colour and count results as VT_UI4.
 template <typename F>
-HRESULT DoUI4(CPixavonImaging& o, VARIANT* p, F&& f,
-              const std::source_location& loc = std::source_location::current()) {
+HRESULT DoUI4(CPixavonImaging& o, VARIANT* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   CallFrame frame(o, loc);
   uint32_t value = frame.Run(uint32_t(0), [&](CImagingEngine& e) { return uint32_t(f(e)); });
   if (p) SetUI4(p, value);
@@ -191,13 +225,12 @@ HRESULT DoUI4(CPixavonImaging& o, VARIANT* p, F&& f,
   return PX_S_OK;
 }
 template <typename F>
-HRESULT GetUI4(CPixavonImaging& o, VARIANT* p, F&& f,
-               const std::source_location& loc = std::source_location::current()) {
+HRESULT GetUI4(CPixavonImaging& o, VARIANT* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   if (!p) return PX_E_POINTER;
   return DoUI4(o, p, std::forward<F>(f), loc);
 }
 template <typename F>
-HRESULT DoR4(CPixavonImaging& o, VARIANT* p, F&& f, const std::source_location& loc = std::source_location::current()) {
+HRESULT DoR4(CPixavonImaging& o, VARIANT* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   CallFrame frame(o, loc);
   float value = frame.Run(0.0f, [&](CImagingEngine& e) { return float(f(e)); });
   if (p) SetR4(p, value);
@@ -205,8 +238,7 @@ HRESULT DoR4(CPixavonImaging& o, VARIANT* p, F&& f, const std::source_location& 
   return PX_S_OK;
 }
 template <typename F>
-HRESULT GetR4(CPixavonImaging& o, VARIANT* p, F&& f,
-              const std::source_location& loc = std::source_location::current()) {
+HRESULT GetR4(CPixavonImaging& o, VARIANT* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   if (!p) return PX_E_POINTER;
   return DoR4(o, p, std::forward<F>(f), loc);
 }
@@ -216,7 +248,7 @@ HRESULT StoreText(const char16_t* text, BSTR* p);
 
 namespace detail {
 template <typename F>
-HRESULT Text(CPixavonImaging& o, BSTR* p, F&& f, const std::source_location& loc, Answer kind) {
+HRESULT Text(CPixavonImaging& o, BSTR* p, F&& f, const SourceLocation& loc, Answer kind) {
   CallFrame frame(o, loc);
   const char16_t* text =
       frame.Run(static_cast<const char16_t*>(nullptr), [&](CImagingEngine& e) -> const char16_t* { return f(e); });
@@ -228,11 +260,11 @@ HRESULT Text(CPixavonImaging& o, BSTR* p, F&& f, const std::source_location& loc
 }  // namespace detail
 
 template <typename F>
-HRESULT DoText(CPixavonImaging& o, BSTR* p, F&& f, const std::source_location& loc = std::source_location::current()) {
+HRESULT DoText(CPixavonImaging& o, BSTR* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   return detail::Text(o, p, std::forward<F>(f), loc, detail::IsQueryMember(loc) ? Answer::Value : Answer::Result);
 }
 template <typename F>
-HRESULT GetText(CPixavonImaging& o, BSTR* p, F&& f, const std::source_location& loc = std::source_location::current()) {
+HRESULT GetText(CPixavonImaging& o, BSTR* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   if (!p) return PX_E_POINTER;
   return detail::Text(o, p, std::forward<F>(f), loc, Answer::Value);
 }
@@ -241,8 +273,7 @@ HRESULT GetText(CPixavonImaging& o, BSTR* p, F&& f, const std::source_location& 
 HRESULT StoreStream(CPixavonImaging& o, bool ok, const std::vector<uint8_t>& bytes, VARIANT* p);
 
 template <typename F>
-HRESULT DoStream(CPixavonImaging& o, VARIANT* p, F&& f,
-                 const std::source_location& loc = std::source_location::current()) {
+HRESULT DoStream(CPixavonImaging& o, VARIANT* p, F&& f, const SourceLocation& loc = SourceLocation::current()) {
   if (!p) return PX_E_POINTER;
   PxVariantInit(p);
   p->vt = PX_VT_ARRAY | PX_VT_UI1;
@@ -268,7 +299,7 @@ bool CheckStreamArg(const VARIANT& v, StreamArg& out);
 
 template <typename F>
 HRESULT DoStreamArg(CPixavonImaging& o, const VARIANT& stream, VARIANT_BOOL* p, F&& f,
-                    const std::source_location& loc = std::source_location::current()) {
+                    const SourceLocation& loc = SourceLocation::current()) {
   CallFrame frame(o, loc);
   StreamArg arg;
   bool ok = false;

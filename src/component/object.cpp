@@ -197,13 +197,13 @@ std::string MemberNameOf(const char* functionName) {
 }
 
 namespace detail {
-bool IsQueryMember(const std::source_location& loc) {
+bool IsQueryMember(const SourceLocation& loc) {
   std::string name = MemberNameOf(loc.function_name());
   return name.size() > 3 && name.starts_with("Get");
 }
 }  // namespace detail
 
-CallFrame::CallFrame(CPixavonImaging& o, const std::source_location& loc) : m_e(MemberFrame::Engine(o)), m_loc(loc) {
+CallFrame::CallFrame(CPixavonImaging& o, const SourceLocation& loc) : m_e(MemberFrame::Engine(o)), m_loc(loc) {
   if (!m_e) return;
   m_lock = std::unique_lock<std::recursive_mutex>(m_e->m_callLock);
   m_outer = m_e->m_nCallDepth++ == 0;

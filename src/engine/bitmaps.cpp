@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/deadline.h"
 #include "platform/memory.h"
 
 namespace pixavon {
@@ -29,7 +30,18 @@ BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_
   const uint64_t result = PitchOf(width, bpp) * height;
   const uint64_t between = std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
   if (!MemoryCanHold(result + between)) return nullptr;
+  // FreeImage's filter cannot be stopped half-way: the call's time limit is
+  // checked before and after it.
+  const Deadline deadline = CurrentDeadline();
+  if (deadline.Passed()) {
+    NoteFailure(ErrorCode::TimeLimit, "time limit");
+    return nullptr;
+  }
   BitmapPtr scaled(FreeImage_Rescale(source, int(width), int(height), filter));
+  if (deadline.Passed()) {
+    NoteFailure(ErrorCode::TimeLimit, "time limit");
+    return nullptr;
+  }
   CopyMetadataForReplacement(source, scaled.get());
   return scaled;
 }

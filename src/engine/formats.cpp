@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "engine/properties.h"
+#include "platform/files.h"
 #include "platform/heif.h"
 #include "platform/options.h"
 #include "platform/text.h"
@@ -211,13 +213,9 @@ int DetectFileFormat(std::u16string_view path) {
   if (regular) fif = FreeImage_GetFileType(file.c_str(), 0);
   if (fif == FIF_PBM) {
     // The content says "portable any-map": its magic number says which.
-    uint8_t head[2] = {0, 0};
-    size_t n = 0;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
-      n = std::fread(head, 1, sizeof head, f);
-      std::fclose(f);
-    }
-    return RefinePortableFormat(kFormatPBM, head, n);
+    std::vector<unsigned char> head;
+    ReadRegularFileHead(file, 2, head);  // never blocks on a pipe swapped in meanwhile
+    return RefinePortableFormat(kFormatPBM, head.data(), head.size());
   }
   if (fif == FIF_UNKNOWN && ExtendedFormats()) {
     // AVIF and HEIC by the extension when the content says nothing.

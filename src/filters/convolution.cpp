@@ -8,6 +8,7 @@
 
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
+#include "platform/files.h"
 #include "platform/http.h"
 #include "platform/text.h"
 #include "platform/thread_pool.h"
@@ -383,14 +384,12 @@ bool FilterCustom(CImagingEngine& e, const Kernel5& kernel, int32_t nScale, int3
 bool FilterCustomFromFile(CImagingEngine& e, std::u16string_view strFile, Region region) {
   if (!HasImageCheck(e)) return false;
   if (strFile.empty()) return false;
-  uint8_t bytes[kKernelFileSize];
-  FILE* f = std::fopen(ToUtf8(strFile).c_str(), "rb");
-  if (!f) return false;
-  const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
+  // Only a regular file, opened without blocking (a pipe would hold the call).
+  std::vector<unsigned char> bytes;
+  if (!ReadRegularFileHead(ToUtf8(strFile), kKernelFileSize, bytes)) return false;
   Kernel5 k;
   int32_t scale, offset;
-  if (!ParseKernelFile(bytes, got, k, scale, offset)) return false;
+  if (!ParseKernelFile(bytes.data(), bytes.size(), k, scale, offset)) return false;
   return FilterCustom(e, k, scale, offset, region);
 }
 

@@ -8,6 +8,7 @@
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
 #include "core/tone_curves.h"
+#include "platform/deadline.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {
@@ -99,7 +100,9 @@ bool ApplyOilPaint(FIBITMAP* image, uint32_t nRadius) {
   grey.reset();
   const uint32_t side = 2 * r + 1;
   uint32_t hist[256] = {};
+  const Deadline deadline = CurrentDeadline();
   for (unsigned y = 0; y < h; ++y) {
+    if (deadline.Passed()) return false;  // time limit
     BYTE* d = FreeImage_GetScanLine(image, int(y));
     for (unsigned x = 0; x < w; ++x, d += step) {
       uint32_t best = 0;

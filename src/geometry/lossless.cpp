@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/formats.h"
+#include "io/guards.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -86,9 +87,18 @@ bool AlignCropRect(uint32_t width, uint32_t height, uint32_t mcuWidth, uint32_t 
   return true;
 }
 
+namespace {
+// The decoder guards of every load: TurboJPEG's transforms allocate the
+// coefficients of the size the frame header declares.
+bool GuardedJpeg(const std::vector<unsigned char>& bytes) {
+  LastError why;
+  return GuardDecoderInput(ops::kFormatJPEG, FIF_JPEG, 0, bytes.data(), bytes.size(), why);
+}
+}  // namespace
+
 bool JpegTransformFile(const std::string& source, const std::string& destination, LosslessOp op) {
   std::vector<unsigned char> bytes;
-  if (!ReadRegularFile(source, bytes)) return false;
+  if (!ReadRegularFile(source, bytes) || !GuardedJpeg(bytes)) return false;
   TjHandle h;
   if (!h.h) return false;
   tjtransform t{};
@@ -102,7 +112,7 @@ bool JpegTransformFile(const std::string& source, const std::string& destination
 bool JpegCropFile(const std::string& source, const std::string& destination, uint64_t left, uint64_t top,
                   uint64_t right, uint64_t bottom) {
   std::vector<unsigned char> bytes;
-  if (!ReadRegularFile(source, bytes)) return false;
+  if (!ReadRegularFile(source, bytes) || !GuardedJpeg(bytes)) return false;
   TjHandle h;
   if (!h.h) return false;
   int width = 0, height = 0, subsamp = -1, colorspace = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/formats.h"
+#include "io/guards.h"
 #include "io/load.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -43,19 +44,6 @@ int InfoLoadFlags(int nFormat) {
   return 0;
 }
 
-// The decoder's input check of the load routine, over the file's or the
-// downloaded bytes.
-bool InputIntact(FREE_IMAGE_FORMAT fif, const std::vector<uint8_t>& body) {
-  return DecoderInputIntact(
-      fif,
-      [&](uint64_t offset, uint8_t* buffer, size_t n) {
-        if (offset > body.size() || n > body.size() - offset) return false;
-        std::memcpy(buffer, body.data() + offset, n);
-        return true;
-      },
-      body.size());
-}
-
 }  // namespace
 
 void CImageInfo::Clear() {
@@ -67,7 +55,7 @@ void CImageInfo::Clear() {
   m_bIsCMYK = m_bIsAnimated = m_bHasMultipleFrames = false;
 }
 
-bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter) {
+bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter, LastError* why) {
   Clear();
   if (path.empty() && url.empty()) return false;
   EnsureFreeImage();
@@ -77,26 +65,27 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   // stream that outlives every FreeImage call reading it. FreeImage reads
   // from memory: some decoders seek and read again for every pixel of a
   // damaged file, which through a file handle is a storm of system calls.
-  std::string file;
   std::vector<uint8_t> body;
   MemoryStream memory;
   int format = ops::kFormatUnknown;
   if (!path.empty()) {
-    format = ops::DetectFileFormat(path);  // 0 for a path with an embedded null
-    file = ToUtf8(path);
+    // The bytes first: only a regular file is opened (without blocking), and
+    // only then is its format detected from the path.
+    const std::string file = ToUtf8(path);
     std::string error;
-    if (format == ops::kFormatUnknown) {
-      // Only to tell a missing file from an unknown format; nothing is read.
-      struct stat st;
-      if (stat(file.c_str(), &st) != 0) return NoteFailure(ErrorCode::Io, "no such file: " + file);
-      if (!S_ISREG(st.st_mode)) return NoteFailure(ErrorCode::Io, "not a regular file: " + file);
-    } else if (!ReadRegularFile(file, body, &error)) {
-      return NoteFailure(ErrorCode::Io, error);
-    }
-  } else if (DownloadURL(url, body)) {
-    format = ops::DetectMemoryFormat(body.data(), body.size());
+    if (path.find(u'\0') == std::u16string_view::npos && ReadRegularFile(file, body, &error))
+      format = ops::DetectFileFormat(path);
+    else
+      return NoteFailure(ErrorCode::Io, error.empty() ? "cannot read " + file : error);
   } else {
-    return NoteFailure(ErrorCode::Network, "cannot download " + ToUtf8(url));
+    DownloadFailure failure;
+    if (!DownloadURL(url, body, PolicyHttpLimits(), &failure)) {
+      LastError reason;
+      DownloadFailureReason(failure, reason);
+      if (why) *why = reason;
+      return NoteFailure(reason.code, reason.text);
+    }
+    format = ops::DetectMemoryFormat(body.data(), body.size());
   }
   if (format == ops::kFormatUnknown) return NoteFailure(ErrorCode::UnsupportedFormat, "unknown image format");
   if (body.empty() || body.size() > UINT32_MAX) return false;
@@ -108,10 +97,18 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
 
   FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
   int flags = InfoLoadFlags(format);
-  if (!InputIntact(fif, body)) return false;
-  BitmapPtr image(ops::IsHeifFormat(format) ? DecodeHeifBitmap(body.data(), body.size())
-                                            : BitmapPtr(FreeImage_LoadFromMemory(fif, memory.p, flags)));
+  // The same guards as the load routine: the header's size and structure
+  // before the decoder reads anything.
+  LastError refused;
+  LastError& failure = why ? *why : refused;
+  const bool heif = ops::IsHeifFormat(format);
+  if (!heif && !GuardDecoderInput(format, fif, flags, body.data(), body.size(), failure))
+    return NoteFailure(failure.code, failure.text);
+  BitmapPtr image(heif ? DecodeHeifBitmap(body.data(), body.size())
+                       : BitmapPtr(FreeImage_LoadFromMemory(fif, memory.p, flags)));
   if (!image) return NoteFailure(ErrorCode::Decoder, "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data");
+  if (!GuardDecodedSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), failure))
+    return NoteFailure(failure.code, failure.text);
 
   m_nFormat = format;
   m_nWidth = FreeImage_GetWidth(image.get());
@@ -169,11 +166,15 @@ T FromFile(std::u16string_view strFile, bool bWebFilter, T failure, F take) {
 }  // namespace
 
 bool GetInfoFromFile(CImagingEngine& e, std::u16string_view strFile, bool bWebFilter) {
-  return NewRecord(e).Fill(strFile, {}, bWebFilter);
+  LastError why;
+  if (NewRecord(e).Fill(strFile, {}, bWebFilter, &why)) return true;
+  return why.code == ErrorCode::None ? false : Fail(e, why.code, why.text);
 }
 
 bool GetInfoFromURL(CImagingEngine& e, std::u16string_view strURL, bool bWebFilter) {
-  return NewRecord(e).Fill({}, strURL, bWebFilter);
+  LastError why;
+  if (NewRecord(e).Fill({}, strURL, bWebFilter, &why)) return true;
+  return why.code == ErrorCode::None ? false : Fail(e, why.code, why.text);
 }
 
 int FormatFromInfo(const CImagingEngine& e) { return Record(e) ? Record(e)->m_nFormat : 0; }

@@ -24,8 +24,9 @@ class CImageInfo {
   void Clear();
   // Clears the record, then fills it from a path or (when the path is empty)
   // a URL. With bWebFilter only JPEG, PNG and GIF files are accepted. False on
-  // failure, with the record left cleared.
-  bool Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter);
+  // failure, with the record left cleared (and, when a guard refused the
+  // input, the reason in `why`).
+  bool Fill(std::u16string_view path, std::u16string_view url, bool bWebFilter, LastError* why = nullptr);
 
   BitmapPtr m_pImage;
   ResultText m_strFilePath;  // the path given; empty for a URL

@@ -16,6 +16,7 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "io/guards.h"
 #include "io/orientation.h"
 #include "platform/files.h"
 #include "platform/heif.h"
@@ -33,42 +34,29 @@ struct MultiDeleter {
 };
 using MultiPtr = std::unique_ptr<FIMULTIBITMAP, MultiDeleter>;
 
-bool SideFits(FIBITMAP* b) { return FreeImage_GetWidth(b) <= kMaxImageSide && FreeImage_GetHeight(b) <= kMaxImageSide; }
-
-// A decoded image within the side limit; notes why not.
-bool Decoded(const BitmapPtr& image, int format) {
-  if (!image) return NoteFailure(ErrorCode::Decoder, "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data");
-  if (SideFits(image.get())) return true;
-  return NoteFailure(ErrorCode::TooLarge, std::to_string(FreeImage_GetWidth(image.get())) + " x " +
-                                              std::to_string(FreeImage_GetHeight(image.get())) + " exceeds " +
-                                              std::to_string(kMaxImageSide) + " pixels a side");
+// The decoded image's size against the limits (the header was checked
+// before decoding; a decoder may still deliver another size).
+bool SideFits(FIBITMAP* b, LastError& why) {
+  return GuardDecodedSize(FreeImage_GetWidth(b), FreeImage_GetHeight(b), why);
 }
 
-uint32_t ReadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// Notes a guard's or a check's reason for the paths that have no engine at
+// hand, and fails.
+bool Refuse(const LastError& why) {
+  if (why.code != ErrorCode::None) NoteFailure(why.code, why.text);
+  return false;
 }
 
-// The value of the first "#define <name><suffix> <number>" in an XBM text, or
-// 0 when there is none (or it is not a plain decimal number).
-uint64_t XbmDefine(std::string_view text, std::string_view suffix) {
-  size_t at = 0;
-  while ((at = text.find("#define", at)) != std::string_view::npos) {
-    at += 7;
-    size_t nameStart = text.find_first_not_of(" \t", at);
-    if (nameStart == std::string_view::npos) return 0;
-    size_t nameEnd = text.find_first_of(" \t\r\n", nameStart);
-    if (nameEnd == std::string_view::npos) return 0;
-    std::string_view name = text.substr(nameStart, nameEnd - nameStart);
-    if (name.size() < suffix.size() || name.substr(name.size() - suffix.size()) != suffix) continue;
-    size_t digits = text.find_first_not_of(" \t", nameEnd);
-    uint64_t value = 0;
-    for (size_t i = digits; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      value = value * 10 + uint64_t(text[i] - '0');
-      if (value > 0xFFFFFFFFull) break;
+// A decoded image within the limits; records why not.
+bool Decoded(const BitmapPtr& image, int format, LastError& why) {
+  if (!image) {
+    if (why.code == ErrorCode::None) {
+      why.code = ErrorCode::Decoder;
+      why.text = "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data";
     }
-    return value;
+    return Refuse(why);
   }
-  return 0;
+  return SideFits(image.get(), why) || Refuse(why);
 }
 
 // One source of bytes for the load routine: a FreeImage memory stream over
@@ -130,38 +118,9 @@ class InputSource {
     return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
   }
 
-  // Exactly `n` bytes at `offset`.
-  bool Read(uint64_t offset, uint8_t* buffer, size_t n) {
-    if (offset > m_size || n > m_size - offset) return false;
-    std::memcpy(buffer, m_data + offset, n);
-    return true;
-  }
-
   uint64_t Size() const { return m_size; }
 
-  // Up to `max` bytes from the start of the source.
-  std::vector<uint8_t> Peek(size_t max) { return std::vector<uint8_t>(m_data, m_data + std::min(max, m_size)); }
-
-  // The side limit, checked before the pixels are decoded: from a header-only
-  // load where the plug-in offers one, or from the header bytes for DDS and
-  // XBM, whose plug-ins always decode everything. False only when the header
-  // declares a side above the limit; where the header cannot be read, the
-  // decode decides (and the limit is checked again on the decoded image).
-  bool HeaderWithinLimit(FREE_IMAGE_FORMAT fif, int flags) {
-    if (fif == FIF_DDS) {
-      std::vector<uint8_t> h = Peek(20);
-      if (h.size() < 20 || std::memcmp(h.data(), "DDS ", 4) != 0) return true;
-      return ReadLE32(&h[12]) <= kMaxImageSide && ReadLE32(&h[16]) <= kMaxImageSide;
-    }
-    if (fif == FIF_XBM) {
-      std::vector<uint8_t> h = Peek(4096);
-      std::string_view text(reinterpret_cast<const char*>(h.data()), h.size());
-      return XbmDefine(text, "_width") <= kMaxImageSide && XbmDefine(text, "_height") <= kMaxImageSide;
-    }
-    if (!FreeImage_FIFSupportsNoPixels(fif)) return true;
-    BitmapPtr header = Load(fif, flags | FIF_LOAD_NOPIXELS);
-    return !header || SideFits(header.get());
-  }
+  const uint8_t* Data() const { return m_data; }
 
  private:
   std::u16string_view m_path;
@@ -282,14 +241,9 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
 
   // The integrity check comes before FreeImage reads anything, the header
   // included (its header-only read parses the metadata too).
-  if (!DecoderInputIntact(
-          fif, [&](uint64_t offset, uint8_t* buffer, size_t n) { return in.Read(offset, buffer, n); }, in.Size()))
-    return NoteFailure(ErrorCode::Decoder,
-                       "cannot decode the " + ToUtf8(ops::FormatName(original)) + " data: its structure is damaged");
   const bool heif = ops::IsHeifFormat(original);
-  if (!heif && !in.HeaderWithinLimit(fif, flags))
-    return NoteFailure(ErrorCode::TooLarge,
-                       "the image header declares more than " + std::to_string(kMaxImageSide) + " pixels a side");
+  if (!heif && !GuardDecoderInput(original, fif, flags, in.Data(), size_t(in.Size()), out.failure))
+    return Refuse(out.failure);
   // A draft decode: the JPEG reader takes the longest side it should reach in
   // the upper 16 bits of its flags and picks the largest reduction of 2, 4
   // or 8 that stays at or above it, so the side at the chosen scale selects
@@ -310,7 +264,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   }
   flags |= draftBits;
   BitmapPtr image = heif ? in.LoadHeif() : in.Load(fif, flags);
-  if (!Decoded(image, original)) return false;
+  if (!Decoded(image, original, out.failure)) return false;
   if (out.nDraftDenominator == 1) {
     out.nFileWidth = FreeImage_GetWidth(image.get());
     out.nFileHeight = FreeImage_GetHeight(image.get());
@@ -327,7 +281,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
       image.reset();
       image = in.Load(fif, fif == FIF_JPEG ? (JPEG_ACCURATE | draftBits) : 0);
-      if (!Decoded(image, original)) return false;
+      if (!Decoded(image, original, out.failure)) return false;
       out.bIsCMYK = true;
     }
   }
@@ -339,7 +293,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   uint32_t frames = 0;
   if (rq.bWantFrames && (fif == FIF_ICO || fif == FIF_GIF)) {
     frames = PickFrame(in, fif, rq.nPage, image, out);
-    if (!Decoded(image, original)) return false;
+    if (image && !SideFits(image.get(), out.failure)) return Refuse(out.failure);
   }
   if (!image) return false;
   if (AutoOrientOnLoad() && !AutoOrientBitmap(image)) return false;
@@ -442,183 +396,66 @@ bool LoadIntoEngine(CImagingEngine& e, const LoadSource& source, uint32_t nPage,
   rq.bDraft = draft.bOn;
   rq.nDraftWidth = draft.nWidth;
   rq.nDraftHeight = draft.nHeight;
-  if (!RunLoad(rq, result)) return false;
+  if (!RunLoad(rq, result)) {
+    if (result.failure.code != ErrorCode::None) Fail(e, result.failure.code, result.failure.text);
+    return false;
+  }
   StoreLoad(e, result);
   return true;
 }
 
 }  // namespace
 
-namespace {
-
-uint32_t BE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t BE32(const uint8_t* p) { return BE16(p) << 16 | BE16(p + 2); }
-uint32_t LE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-
-// One run-length (PackBits) row of `packed` bytes must give exactly `rowBytes`.
-bool PackBitsRowFits(const uint8_t* packed, size_t n, uint64_t rowBytes) {
-  uint64_t out = 0;
-  size_t i = 0;
-  while (i < n) {
-    const int8_t head = int8_t(packed[i++]);
-    if (head >= 0) {
-      const size_t literal = size_t(head) + 1;
-      if (n - i < literal) return false;
-      i += literal;
-      out += literal;
-    } else if (head != -128) {
-      if (i >= n) return false;
-      ++i;
-      out += uint64_t(1 - head);
-    }
-    if (out > rowBytes) return false;
+bool RunLoad(const LoadRequest& request, LoadResult& out) {
+  out = LoadResult();
+  EnsureFreeImage();
+  bool ok = false;
+  try {
+    ok = RunLoadSteps(request, out);
+  } catch (const std::bad_alloc&) {
+    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while loading");
+  } catch (const std::exception& x) {
+    ok = NoteFailure(ErrorCode::Internal, std::string("exception while loading: ") + x.what());
+  } catch (...) {
+    ok = NoteFailure(ErrorCode::Internal, "unknown exception while loading");
   }
-  return out == rowBytes;
+  if (!ok) {
+    LastError why = std::move(out.failure);
+    out = LoadResult();
+    out.failure = std::move(why);
+  }
+  return ok;
 }
 
-bool PsdIntact(const SourceReader& read, uint64_t size) {
-  uint8_t h[26];
-  if (!read(0, h, sizeof h) || std::memcmp(h, "8BPS", 4) != 0) return false;
-  const uint32_t version = BE16(h + 4);
-  if (version != 1 && version != 2) return false;
-  const uint64_t channels = BE16(h + 12), rows = BE32(h + 14), cols = BE32(h + 18), depth = BE16(h + 22);
-  if (channels == 0 || rows == 0 || cols == 0 || depth == 0) return false;
-  // Colour mode data, image resources, layer and mask information.
-  uint64_t at = 26;
-  uint8_t len[8];
-  for (int section = 0; section < 3; ++section) {
-    const bool wide = section == 2 && version == 2;
-    if (!read(at, len, wide ? 8 : 4)) return false;
-    const uint64_t n = wide ? uint64_t(BE32(len)) << 32 | BE32(len + 4) : BE32(len);
-    at += (wide ? 8 : 4);
-    if (n > size - std::min(size, at)) return false;
-    at += n;
-  }
-  uint8_t c[2];
-  if (!read(at, c, 2)) return false;
-  at += 2;
-  const uint64_t rowBytes = (cols * depth + 7) / 8, lines = channels * rows;
-  const uint64_t left = size - std::min(size, at);
-  switch (BE16(c)) {
-    case 0:  // raw rows
-      return rowBytes <= left && lines <= left / rowBytes;
-    case 1: {  // a table of packed row lengths, then the packed rows
-      const uint64_t entry = version == 2 ? 4 : 2;
-      if (lines > left / entry) return false;
-      uint64_t data = at + lines * entry;
-      std::vector<uint8_t> table(size_t(lines * entry)), row;
-      if (!read(at, table.data(), table.size())) return false;
-      for (uint64_t i = 0; i < lines; ++i) {
-        const uint8_t* e = &table[size_t(i * entry)];
-        const uint64_t n = entry == 4 ? BE32(e) : BE16(e);
-        if (n > size - std::min(size, data)) return false;
-        row.resize(size_t(n));
-        if (n && !read(data, row.data(), row.size())) return false;
-        if (!PackBitsRowFits(row.data(), row.size(), rowBytes)) return false;
-        data += n;
-      }
-      return true;
-    }
-    default:  // compressions FreeImage refuses by itself
-      return true;
-  }
+BitmapPtr LoadImageOnly(const LoadSource& source, bool bWebFilter) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  LoadResult result;
+  if (!RunLoad(rq, result)) return nullptr;
+  return std::move(result.image);
 }
 
-bool IcoIntact(const SourceReader& read, uint64_t size) {
-  uint8_t h[6];
-  if (!read(0, h, sizeof h)) return false;
-  const uint32_t count = LE16(h + 4);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t d[16];
-    if (!read(6 + 16 * uint64_t(i), d, sizeof d)) return false;
-    const uint64_t bytes = ReadLE32(d + 8), offset = ReadLE32(d + 12);
-    if (offset >= size || bytes > size - offset) return false;
-    uint8_t b[40];
-    if (bytes < 8 || !read(offset, b, 8)) return false;
-    if (std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) continue;  // decoded by the PNG reader
-    if (bytes < sizeof b || !read(offset, b, sizeof b)) return false;
-    const uint32_t headerSize = ReadLE32(b), bpp = LE16(b + 14), colours = ReadLE32(b + 32);
-    const int32_t width = int32_t(ReadLE32(b + 4)), height = int32_t(ReadLE32(b + 8));
-    if (headerSize < 40 || width <= 0 || height <= 0) return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-    if (bpp <= 8 && colours > (1u << bpp)) return false;
-    // The colour rows and the mask rows of the upper half of the height.
-    const uint64_t w = uint64_t(width), rowsHigh = uint64_t(height) / 2 ? uint64_t(height) / 2 : 1;
-    const uint64_t palette = bpp <= 8 ? uint64_t(colours ? colours : 1u << bpp) * 4 : 0;
-    const uint64_t xorBytes = (w * bpp + 31) / 32 * 4 * rowsHigh;
-    if (40 + palette + xorBytes > bytes) return false;
-  }
-  return true;
+bool LoadFileReduced(const LoadSource& source, bool bWebFilter, LoadResult& out) {
+  LoadRequest rq;
+  rq.source = source;
+  rq.bWebFilter = bWebFilter;
+  rq.bEngineWebFilter = bWebFilter;
+  rq.bWantCMYK = false;
+  rq.bWantFrames = false;
+  return RunLoad(rq, out);
 }
 
-}  // namespace
-
-// The TIFF structure of an Exif block: every directory's entry table (the
-// first directory, the thumbnail's, and the Exif, GPS and interoperability
-// directories they point to) must lie inside the block. FreeImage's Exif
-// reader takes a directory's entry count as given and reads past the block.
-bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
-  if (n < 8) return false;
-  const bool little = t[0] == 'I' && t[1] == 'I';
-  if (!little && !(t[0] == 'M' && t[1] == 'M')) return false;
-  auto u16 = [&](size_t at) { return little ? LE16(t + at) : BE16(t + at); };
-  auto u32 = [&](size_t at) { return little ? (LE16(t + at) | LE16(t + at + 2) << 16) : BE32(t + at); };
-  std::vector<uint64_t> pending{u32(4)}, seen;
-  while (!pending.empty()) {
-    const uint64_t at = pending.back();
-    pending.pop_back();
-    if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
-    if (seen.size() >= 16) return false;  // more directories than an Exif block has
-    seen.push_back(at);
-    if (at + 2 > n) return false;
-    const uint64_t count = u16(size_t(at));
-    const uint64_t end = at + 2 + 12 * count;
-    if (end > n) return false;
-    for (uint64_t k = 0; k < count; ++k) {
-      const size_t entry = size_t(at + 2 + 12 * k);
-      const uint32_t tag = u16(entry);
-      // Exif, GPS and interoperability directories.
-      if (tag == 0x8769 || tag == 0x8825 || tag == 0xA005) pending.push_back(u32(entry + 8));
-    }
-    // The next directory (the thumbnail's), when its pointer is there.
-    if (at == u32(4) && end + 4 <= n) pending.push_back(u32(size_t(end)));
-  }
-  return true;
+BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter) {
+  if (path.empty()) return nullptr;
+  return LoadImageOnly(LoadSource::File(path), bWebFilter);
 }
 
-// The Exif blocks (APP1 "Exif\0\0") of a JPEG file, up to its image data.
-bool JpegExifIntact(const SourceReader& read, uint64_t size) {
-  uint8_t m[4];
-  if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge
-  uint64_t at = 2;
-  std::vector<uint8_t> segment;
-  while (at + 4 <= size && read(at, m, 4)) {
-    if (m[0] != 0xFF) return true;  // the decoder deals with a broken marker sequence
-    const uint8_t marker = m[1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) return true;  // image data: no metadata after it is read
-    const uint32_t length = BE16(m + 2);
-    if (length < 2) return true;
-    if (marker == 0xE1 && length >= 8) {
-      segment.resize(length - 2);
-      if (!read(at + 4, segment.data(), segment.size())) return true;  // cut short: nothing to read past
-      if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
-          !ExifDirectoriesFit(segment.data() + 6, segment.size() - 6))
-        return false;
-    }
-    at += 2 + length;
-  }
-  return true;
-}
-
-bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {
-  if (fif == FIF_PSD) return PsdIntact(read, size);
-  if (fif == FIF_ICO) return IcoIntact(read, size);
-  if (fif == FIF_JPEG) return JpegExifIntact(read, size);
-  return true;
+BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter) {
+  if (!data || size == 0) return nullptr;
+  return LoadImageOnly(LoadSource::Memory(data, size), bWebFilter);
 }
 
 BitmapPtr DecodeHeifBitmap(const uint8_t* data, size_t size) {
@@ -653,54 +490,6 @@ BitmapPtr DecodeHeifBitmap(const uint8_t* data, size_t size) {
     }
   }
   return b;
-}
-
-bool RunLoad(const LoadRequest& request, LoadResult& out) {
-  out = LoadResult();
-  EnsureFreeImage();
-  bool ok = false;
-  try {
-    ok = RunLoadSteps(request, out);
-  } catch (const std::bad_alloc&) {
-    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while loading");
-  } catch (const std::exception& x) {
-    ok = NoteFailure(ErrorCode::Internal, std::string("exception while loading: ") + x.what());
-  } catch (...) {
-    ok = NoteFailure(ErrorCode::Internal, "unknown exception while loading");
-  }
-  if (!ok) out = LoadResult();
-  return ok;
-}
-
-BitmapPtr LoadImageOnly(const LoadSource& source, bool bWebFilter) {
-  LoadRequest rq;
-  rq.source = source;
-  rq.bWebFilter = bWebFilter;
-  rq.bWantCMYK = false;
-  rq.bWantFrames = false;
-  LoadResult result;
-  if (!RunLoad(rq, result)) return nullptr;
-  return std::move(result.image);
-}
-
-bool LoadFileReduced(const LoadSource& source, bool bWebFilter, LoadResult& out) {
-  LoadRequest rq;
-  rq.source = source;
-  rq.bWebFilter = bWebFilter;
-  rq.bEngineWebFilter = bWebFilter;
-  rq.bWantCMYK = false;
-  rq.bWantFrames = false;
-  return RunLoad(rq, out);
-}
-
-BitmapPtr LoadBitmapFromFile(std::u16string_view path, bool bWebFilter) {
-  if (path.empty()) return nullptr;
-  return LoadImageOnly(LoadSource::File(path), bWebFilter);
-}
-
-BitmapPtr LoadBitmapFromMemory(const uint8_t* data, size_t size, bool bWebFilter) {
-  if (!data || size == 0) return nullptr;
-  return LoadImageOnly(LoadSource::Memory(data, size), bWebFilter);
 }
 
 unsigned DraftDenominator(uint32_t width, uint32_t height, uint32_t wantWidth, uint32_t wantHeight, bool fit) {
@@ -783,8 +572,12 @@ bool LoadFromURL(CImagingEngine& e, std::u16string_view strURL, uint32_t nPage, 
   const DraftRequest draft = TakeDraft(e);
   e.ResetState();
   std::vector<uint8_t> body;
-  if (!DownloadURL(strURL, body) || body.empty())
-    return Fail(e, ErrorCode::Network, "cannot download " + ToUtf8(strURL));
+  DownloadFailure failure;
+  if (!DownloadURL(strURL, body, PolicyHttpLimits(), &failure) || body.empty()) {
+    LastError why;
+    DownloadFailureReason(failure, why);
+    return Fail(e, why.code, why.text);
+  }
   return LoadIntoEngine(e, LoadSource::Memory(body.data(), body.size()), nPage, bWebFilter, bTransparency, draft);
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "io/guards.h"
 
 namespace pixavon {
 
@@ -93,6 +94,7 @@ struct LoadResult {
   // (1 for a full decode, 2, 4 or 8).
   uint32_t nFileWidth = 0, nFileHeight = 0;
   uint32_t nDraftDenominator = 1;
+  LastError failure;  // why a guard refused the input (kept on failure)
 };
 
 // Largest width and height of a loaded or created image.
@@ -118,19 +120,6 @@ bool LoadFileReducedDraft(const LoadSource& source, bool bWebFilter, uint32_t nW
 
 // A second image for another family (mask, texture, insert, histogram): the
 // image-only load. Returns a 24-bit or 32-bit FIT_BITMAP, or null.
-// Reads `n` bytes at `offset` of a source into `buffer`; false when the
-// source holds fewer.
-using SourceReader = std::function<bool(uint64_t offset, uint8_t* buffer, size_t n)>;
-
-// False when a Photoshop or icon file describes pixel data that its bytes do
-// not hold or that cannot be decoded into the rows it declares (a truncated
-// file, a run-length row that overruns its scan line, an icon bitmap of an
-// impossible depth): FreeImage's decoders for these two formats trust those
-// fields and write past their buffers. Likewise false for a JPEG file whose
-// Exif block declares a directory larger than the block (FreeImage's Exif
-// reader reads past it). Every other format, and a file of these formats
-// that is whole, gives true.
-bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size);
 
 // An AVIF or HEIC picture as a 24-bit or (with alpha) 32-bit bitmap with its
 // ICC profile and Exif block. Null when libheif is missing or refuses the

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -52,14 +54,20 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
   return true;
 }
 
-// Rewrites an existing regular file in place (truncate, then write).
+std::atomic<bool> g_temporaryFault{false};
+
+// Rewrites an existing regular file in place. The new size is reserved
+// first, so that a full disk (or a file-size limit) refuses the write while
+// the old bytes are still whole; then the bytes are written over the old ones
+// and the file is cut to the new size.
 bool RewriteInPlace(const std::string& target, const unsigned char* data, size_t size) {
   Fd f;
-  f.fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  f.fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (f.fd < 0) return false;
   struct stat st;
-  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(f.fd, 0) != 0) return false;
-  bool ok = WriteAll(f.fd, data, size);
+  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size > 0 && fallocate(f.fd, 0, 0, off_t(size)) != 0) return false;
+  bool ok = WriteAll(f.fd, data, size) && ftruncate(f.fd, off_t(size)) == 0;
   ok = (close(f.fd) == 0) && ok;
   f.fd = -1;
   return ok;
@@ -81,6 +89,35 @@ bool ToSystemPath(std::u16string_view path, std::string& out) {
   out = ToUtf8(path);
   return true;
 }
+
+bool ReadRegularFileHead(const std::string& path, size_t max, std::vector<unsigned char>& out) {
+  out.clear();
+  Fd f;
+  f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (f.fd < 0) return false;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+  out.resize(std::min<uint64_t>(max, uint64_t(st.st_size)));
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = read(f.fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;  // the file shrank while being read
+    done += size_t(n);
+  }
+  out.resize(done);
+  return done > 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+  Fd f;
+  f.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  return f.fd >= 0 && fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void SetTemporaryFileFaultForTesting(bool fail) { g_temporaryFault = fail; }
 
 bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out, std::string* error) {
   auto refuse = [&](const char* what, int code) {
@@ -129,7 +166,12 @@ bool ReplaceFile(const std::string& destination, const unsigned char* data, size
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   Fd f;
-  f.fd = mkostemp(name.data(), O_CLOEXEC);
+  // mkostemp creates with O_CREAT | O_EXCL: never through a link, never an existing file.
+  if (g_temporaryFault) {
+    errno = EACCES;
+  } else {
+    f.fd = mkostemp(name.data(), O_CLOEXEC);
+  }
   if (f.fd < 0) {
     // A folder that takes no new files still lets a writable file be rewritten.
     return exists && (errno == EACCES || errno == EPERM || errno == EROFS) && RewriteInPlace(target, data, size);

@@ -26,6 +26,14 @@ bool ToSystemPath(std::u16string_view path, std::string& out);
 // file: PATH" or "cannot read PATH: <the system's error text>".
 bool ReadRegularFile(const std::string& path, std::vector<unsigned char>& out, std::string* error = nullptr);
 
+// The first bytes (at most `max`, at least one) of a regular file, read
+// without blocking: false for a pipe, a device, a folder or an empty file.
+bool ReadRegularFileHead(const std::string& path, size_t max, std::vector<unsigned char>& out);
+
+// Whether `path` names a regular file (checked through an open that cannot
+// block, so a pipe is refused rather than waited on).
+bool IsRegularFile(const std::string& path);
+
 // Whether a replacement waits until the bytes are on the disk (fsync) before
 // the rename: files rewritten in place from their own content need it, so
 // that a crash cannot lose both the old and the new version.
@@ -38,7 +46,14 @@ enum class WriteDurability { kRenameOnly, kSynced };
 // (and the destination untouched) when the destination is not a regular
 // file, cannot be written, or a write fails. When the destination's folder
 // does not allow a temporary file next to it, a writable existing file is
-// rewritten in place instead.
+// rewritten in place instead: the new size is reserved in the file first
+// (fallocate), so a full disk refuses the write before any old byte is
+// overwritten; where no reservation can be made the write is refused.
+// Temporary files are created exclusively (O_EXCL: never through a link).
 bool ReplaceFile(const std::string& destination, const unsigned char* data, size_t size, WriteDurability durability);
+
+// Tests only: makes the creation of temporary files fail as in a folder that
+// takes no new files (EACCES), to reach the in-place rewrite.
+void SetTemporaryFileFaultForTesting(bool fail);
 
 }  // namespace pixavon

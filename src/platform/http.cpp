@@ -1,14 +1,19 @@
 #include "platform/http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
 
+#include "platform/policy.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -32,6 +37,7 @@ struct CurlApi {
   decltype(&::curl_free) free;
   decltype(&::curl_slist_append) slist_append;
   decltype(&::curl_slist_free_all) slist_free_all;
+  decltype(&::curl_easy_strerror) easy_strerror;
 };
 
 // Opens libcurl under the names Debian gives its builds (the library stays
@@ -59,6 +65,7 @@ bool OpenCurl(CurlApi& api) {
   resolve(api.free, "curl_free");
   resolve(api.slist_append, "curl_slist_append");
   resolve(api.slist_free_all, "curl_slist_free_all");
+  resolve(api.easy_strerror, "curl_easy_strerror");
   return ok;
 }
 
@@ -86,32 +93,88 @@ struct ListDeleter {
 struct Sink {
   std::vector<uint8_t>* body;
   uint64_t maxBytes;
+  bool overCap = false;
 };
 
+// Appends within the cap: the buffer grows by doubling but never beyond the
+// cap, so an endless body holds at most the cap in memory (a plain insert
+// could double a 255 MiB buffer to 510 MiB).
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
+  std::vector<uint8_t>& body = *sink->body;
   size_t n = size * count;
-  if (uint64_t(sink->body->size()) + n > sink->maxBytes) return 0;  // over the cap: abort
+  if (uint64_t(body.size()) + n > sink->maxBytes) {  // over the cap: abort
+    sink->overCap = true;
+    return 0;
+  }
   try {
-    sink->body->insert(sink->body->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + n);
+    if (body.size() + n > body.capacity()) {
+      uint64_t next = std::max<uint64_t>({uint64_t(body.capacity()) * 2, body.size() + n, 65536});
+      body.reserve(size_t(std::min<uint64_t>(next, sink->maxBytes)));
+    }
+    body.insert(body.end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + n);
   } catch (const std::bad_alloc&) {
     return 0;
   }
   return n;
 }
 
-// Only http and https, for the first request and for every redirect.
-constexpr const char* kProtocols = "http,https";
+// Every connection libcurl makes (first request, redirects, each address a
+// name resolves to) comes here with the address it is about to connect to:
+// the policy judges that address, whatever spelling the URL used.
+struct SocketGate {
+  std::shared_ptr<const Policy> policy;
+  bool refused = false;
+  std::string address;
+};
 
-bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits) {
+curl_socket_t OpenCheckedSocket(void* user, curlsocktype purpose, struct curl_sockaddr* a) {
+  auto* gate = static_cast<SocketGate*>(user);
+  if (purpose != CURLSOCKTYPE_IPCXN || !a) return CURL_SOCKET_BAD;
+  if (!gate->policy->AddressAllowed(&a->addr, a->addrlen)) {
+    gate->refused = true;
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (a->family == AF_INET)
+      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a->addr)->sin_addr, text, sizeof text);
+    else if (a->family == AF_INET6)
+      inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a->addr)->sin6_addr, text, sizeof text);
+    gate->address = text;
+    return CURL_SOCKET_BAD;
+  }
+  return socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
+}
+
+std::string SchemeList(const Policy& p) {
+  std::string list;
+  for (const std::string& s : p.urlSchemes)
+    if (s == "http" || s == "https") list += (list.empty() ? "" : ",") + s;
+  return list;
+}
+
+bool SetFailure(DownloadFailure* why, DownloadFailure::Kind kind, std::string text) {
+  if (why && why->kind == DownloadFailure::None) {
+    why->kind = kind;
+    why->text = std::move(text);
+  }
+  return false;
+}
+
+bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits, DownloadFailure* why) {
+  auto policy = CurrentPolicy();
   // The URL must name its scheme (no guessing) and that scheme must be http or https.
   std::unique_ptr<CURLU, UrlDeleter> parts(g_curl.url());
-  if (!parts || g_curl.url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  if (!parts || g_curl.url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return SetFailure(why, DownloadFailure::Network, "malformed URL");
   char* scheme = nullptr;
-  if (g_curl.url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme) return false;
+  if (g_curl.url_get(parts.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme)
+    return SetFailure(why, DownloadFailure::Network, "the URL names no scheme");
   std::string s(scheme);
   g_curl.free(scheme);
-  if (s != "http" && s != "https") return false;
+  if (s != "http" && s != "https")
+    return SetFailure(why, DownloadFailure::Policy, "the scheme " + s + " is not allowed");
+  const std::string protocols = SchemeList(*policy);
+  if (!policy->SchemeAllowed(s) || protocols.empty())
+    return SetFailure(why, DownloadFailure::Policy, "the policy does not allow the scheme " + s);
 
   std::unique_ptr<CURL, EasyDeleter> curl(g_curl.easy_init());
   if (!curl) return false;
@@ -130,9 +193,16 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
   std::unique_ptr<curl_slist, ListDeleter> headers(list);
 
   Sink sink{&body, limits.maxBodyBytes};
+  SocketGate gate;
+  gate.policy = policy;
   bool ok = g_curl.easy_setopt(h, CURLOPT_CURLU, parts.get()) == CURLE_OK &&
-            g_curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
-            g_curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols.c_str()) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols.c_str()) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OpenCheckedSocket) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_OPENSOCKETDATA, &gate) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedBytes > 0 ? limits.lowSpeedSeconds : 0L) ==
+                CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
@@ -147,22 +217,48 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
             g_curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
   if (ok && !limits.caFile.empty()) ok = g_curl.easy_setopt(h, CURLOPT_CAINFO, limits.caFile.c_str()) == CURLE_OK;
-  if (!ok) return false;
+  if (!ok) return SetFailure(why, DownloadFailure::Network, "the HTTP client refused a setting");
 
-  return g_curl.easy_perform(h) == CURLE_OK && !body.empty();
+  const CURLcode rc = g_curl.easy_perform(h);
+  if (gate.refused) return SetFailure(why, DownloadFailure::Policy, "the policy blocks the address " + gate.address);
+  if (sink.overCap || rc == CURLE_FILESIZE_EXCEEDED)
+    return SetFailure(why, DownloadFailure::TooLarge,
+                      "the body exceeds " + std::to_string(limits.maxBodyBytes) + " bytes");
+  if (rc == CURLE_OPERATION_TIMEDOUT) return SetFailure(why, DownloadFailure::TimeLimit, "the download timed out");
+  if (rc != CURLE_OK) return SetFailure(why, DownloadFailure::Network, g_curl.easy_strerror(rc));
+  if (body.empty()) return SetFailure(why, DownloadFailure::Network, "the response body is empty");
+  return true;
 }
 
 }  // namespace
 
-bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body) { return DownloadURL(url, body, HttpLimits{}); }
+HttpLimits PolicyHttpLimits() {
+  auto p = CurrentPolicy();
+  HttpLimits limits;
+  limits.connectTimeoutMs = p->connectTimeoutSeconds * 1000;
+  limits.totalTimeoutMs = p->downloadTimeoutSeconds * 1000;
+  limits.maxBodyBytes = p->maxDownloadBytes;
+  limits.lowSpeedBytes = p->lowSpeedLimit;
+  limits.lowSpeedSeconds = p->lowSpeedTime;
+  return limits;
+}
+
+bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body) {
+  return DownloadURL(url, body, PolicyHttpLimits(), nullptr);
+}
 
 bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body, const HttpLimits& limits) {
+  return DownloadURL(url, body, limits, nullptr);
+}
+
+bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body, const HttpLimits& limits, DownloadFailure* why) {
   body.clear();
-  if (url.empty() || url.find(u'\0') != std::u16string_view::npos) return false;
-  if (!EnsureCurl()) return false;
+  if (url.empty() || url.find(u'\0') != std::u16string_view::npos)
+    return SetFailure(why, DownloadFailure::Network, "empty URL");
+  if (!EnsureCurl()) return SetFailure(why, DownloadFailure::Network, "libcurl is not available");
   bool ok = false;
   try {
-    ok = Fetch(ToUtf8(url), body, limits);
+    ok = Fetch(ToUtf8(url), body, limits, why);
   } catch (const std::bad_alloc&) {
     ok = false;
   }

@@ -1,6 +1,7 @@
 // Download of a URL's response body over HTTP or HTTPS (libcurl).
 //
-// Only the http and https schemes are accepted, also for every redirect;
+// Only the http and https schemes are accepted (the policy may narrow them),
+// also for every redirect; the policy's blocked addresses are refused;
 // server certificates and host names are verified against the system's trust
 // store. Credentials given in the URL (user:password@host) are sent to the
 // server and never written anywhere. Nothing is printed, cached or kept
@@ -26,11 +27,20 @@ inline constexpr uint64_t kHttpMaxBodyBytes = 256ull * 1024 * 1024;
 // Most redirects followed before the download fails.
 inline constexpr long kHttpMaxRedirects = 10;
 
-// Limits of one download; the defaults are the constants above.
+// Limits of one download; the defaults are the constants above. DownloadURL
+// without limits takes them from the policy (platform/policy.h), whose
+// defaults they are. Whatever the limits, the policy's URL schemes and
+// blocked addresses apply: every address a download connects to (the first
+// request and every redirect, every address a name resolves to) is checked
+// as connected, so no spelling of a blocked address gets through.
 struct HttpLimits {
   long connectTimeoutMs = kHttpConnectTimeoutSeconds * 1000;
   long totalTimeoutMs = kHttpTotalTimeoutSeconds * 1000;
   uint64_t maxBodyBytes = kHttpMaxBodyBytes;
+  // A transfer slower than lowSpeedBytes a second for lowSpeedSeconds is
+  // abandoned (0: no such limit).
+  long lowSpeedBytes = 1024;
+  long lowSpeedSeconds = 30;
   // A PEM file of certificate authorities to trust instead of the system's
   // store (empty: the system's store).
   std::string caFile;
@@ -43,5 +53,14 @@ struct HttpLimits {
 // an empty body, or when memory runs out; `body` is then empty.
 bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body);
 bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body, const HttpLimits& limits);
+
+// Why a download failed, for callers that record reasons.
+struct DownloadFailure {
+  enum Kind { None, Policy, Network, TooLarge, TimeLimit } kind = None;
+  std::string text;
+};
+// The limits of the policy in force.
+HttpLimits PolicyHttpLimits();
+bool DownloadURL(std::u16string_view url, std::vector<uint8_t>& body, const HttpLimits& limits, DownloadFailure* why);
 
 }  // namespace pixavon

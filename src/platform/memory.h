@@ -12,13 +12,16 @@
 
 namespace pixavon {
 
-// Whether `bytes` more can be taken: always for blocks below 256 MiB; a larger
-// block must fit in the memory the system reports as available (MemAvailable,
-// and the control group's limit where one is set), keeping a reserve.
+// Whether `bytes` more can be taken: never beyond what RLIMIT_AS leaves of the
+// address space; otherwise always for blocks below 256 MiB; a larger block
+// must fit in the memory the system reports as available (MemAvailable, and
+// the limit of the process's own control group, v2 or v1, at every level up
+// to the root, read through /proc/self/cgroup), keeping a reserve.
 bool MemoryCanHold(uint64_t bytes);
 
 // Whether a bitmap of width x height pixels of `bpp` bits, its rows padded to
-// 4 bytes as FreeImage pads them, passes MemoryCanHold.
+// 4 bytes as FreeImage pads them, passes MemoryCanHold and the policy's
+// max_output_pixels.
 bool MemoryCanHoldBitmap(uint64_t width, uint64_t height, unsigned bpp);
 
 }  // namespace pixavon

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -14,6 +15,8 @@ CFontCollection::~CFontCollection() {
 }
 
 std::unique_ptr<CFontCollection, FontCollectionDeleter> CFontCollection::FromFile(const std::string& path) {
+  // fontconfig opens the path as it is: a pipe would block it for good.
+  if (!IsRegularFile(path)) return nullptr;
   InstalledFontConfig();  // initialises fontconfig for the process
   std::unique_ptr<CFontCollection, FontCollectionDeleter> c(new CFontCollection());
   c->m_config = FcConfigCreate();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/options.h"
 #include "platform/text.h"
 #include "support/http_server.h"
 #include "support/test_support.h"
@@ -162,6 +163,60 @@ TEST_F(HttpDownload, UnreachableAndSilentServersFail) {
   limits.totalTimeoutMs = 300;
   EXPECT_FALSE(Get(Url("/stall"), body, limits));
   EXPECT_TRUE(body.empty());
+}
+
+DownloadFailure::Kind FailureOf(const std::string& url, const HttpLimits& limits = PolicyHttpLimits()) {
+  std::vector<uint8_t> body;
+  DownloadFailure why;
+  EXPECT_FALSE(DownloadURL(ToUtf16(url), body, limits, &why)) << url;
+  EXPECT_TRUE(body.empty()) << url;
+  return why.kind;
+}
+
+// The policy judges the address actually connected to: every spelling of a
+// blocked address, and a redirect to one, is refused before connecting.
+TEST_F(HttpDownload, BlockedAddressesAreRefusedInEverySpelling) {
+  const std::string port = std::to_string(server->Port());
+  // By default: the wildcard address (which Linux connects to this
+  // machine) and link-local addresses (the cloud metadata service).
+  for (const std::string& url :
+       {"http://0.0.0.0:" + port + "/data?n=5", "http://0:" + port + "/data?n=5", "http://[::]:" + port + "/data?n=5",
+        std::string("http://169.254.169.254/"), std::string("http://[::ffff:169.254.169.254]/"),
+        Url("/redirect?to=http://0.0.0.0:" + port + "/data")})
+    EXPECT_EQ(FailureOf(url), DownloadFailure::Policy) << url;
+
+  ASSERT_TRUE(SetOption("blocked_addresses", "loopback, 10.0.0.0/8"));
+  for (const char* host :
+       {"127.0.0.1", "localhost", "2130706433", "0x7f000001", "0177.0.0.1", "127.1", "[::ffff:127.0.0.1]", "[::1]"})
+    EXPECT_EQ(FailureOf(std::string("http://") + host + ":" + port + "/data?n=5"), DownloadFailure::Policy) << host;
+  ClearOption("blocked_addresses");
+
+  // A redirect from an allowed address to a blocked one.
+  ASSERT_TRUE(SetOption("blocked_addresses", "127.0.0.2"));
+  EXPECT_EQ(FailureOf(Url("/redirect?to=http://127.0.0.2:" + port + "/data%3Fn%3D5")), DownloadFailure::Policy);
+  std::vector<uint8_t> body;
+  EXPECT_TRUE(Get(Url("/data?n=5"), body));
+  ClearOption("blocked_addresses");
+
+  ASSERT_TRUE(SetOption("url_schemes", "https"));
+  EXPECT_EQ(FailureOf(Url("/data?n=5")), DownloadFailure::Policy);
+  ClearOption("url_schemes");
+}
+
+// A server sending a byte a second is abandoned by the low-speed limit, and
+// an endless body stops at the cap with memory inside the cap.
+TEST_F(HttpDownload, SlowAndEndlessServersAreCutShort) {
+  HttpLimits limits;
+  limits.lowSpeedBytes = 100;
+  limits.lowSpeedSeconds = 2;
+  EXPECT_EQ(FailureOf(Url("/trickle?n=60"), limits), DownloadFailure::TimeLimit);
+
+  limits.maxBodyBytes = 1 << 20;
+  EXPECT_EQ(FailureOf(Url("/endless"), limits), DownloadFailure::TooLarge);
+  std::vector<uint8_t> body;
+  ASSERT_TRUE(Get(Url("/stream?n=1048576"), body, limits));
+  EXPECT_EQ(body.size(), 1u << 20);
+  EXPECT_LE(body.capacity(), size_t(1) << 20);
 }
 
 TEST_F(HttpDownload, ObjectsOnSeveralThreadsDownloadAtOnce) {

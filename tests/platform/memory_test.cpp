@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/bitmaps.h"
+#include "platform/options.h"
+
+#include <sys/resource.h>
 
 namespace pixavon {
 namespace {
@@ -29,6 +34,36 @@ TEST(MemoryCheck, AllocateAndRescaleRefuseWhatCannotBeHeld) {
   BitmapPtr big = RescaleBitmap(small.get(), 30, 20, FILTER_BOX);
   ASSERT_TRUE(big);
   EXPECT_EQ(FreeImage_GetHeight(big.get()), 20u);
+}
+
+TEST(MemoryCheck, TheAddressSpaceLimitBinds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves the address space itself";
+#else
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  ASSERT_TRUE(statm);
+  ASSERT_EQ(std::fscanf(statm, "%ld", &pages), 1);
+  std::fclose(statm);
+  struct rlimit tight = saved;
+  tight.rlim_cur = rlim_t(pages) * 4096 + (64ull << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const bool small = MemoryCanHold(1 << 20), large = MemoryCanHold(128ull << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  EXPECT_TRUE(small);
+  EXPECT_FALSE(large);  // below the 256 MiB that pass without asking, yet beyond the limit
+#endif
+}
+
+TEST(MemoryCheck, ThePolicyLimitsPixelsOfNewImages) {
+  ASSERT_TRUE(SetOption("max_output_pixels", "100"));
+  EXPECT_TRUE(MemoryCanHoldBitmap(10, 10, 24));
+  EXPECT_FALSE(MemoryCanHoldBitmap(11, 10, 24));
+  EXPECT_FALSE(AllocateBitmap(101, 1, 24));
+  ClearOption("max_output_pixels");
+  EXPECT_TRUE(MemoryCanHoldBitmap(11, 10, 24));
 }
 
 }  // namespace

@@ -155,3 +155,44 @@ class RealJobs(unittest.TestCase):
             r = self.run_runner(*args)
             self.assertEqual(r.returncode, 2, args)
             self.assertIn(reason, r.stderr)
+
+
+@unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+class RunnerUnderHostileInput(unittest.TestCase):
+    def test_policy_is_printed(self):
+        env = dict(os.environ)
+        env.pop("PIXAVON_POLICY", None)
+        r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("max_input_pixels = 268402689\n", r.stdout)
+        self.assertIn("blocked_addresses = linklocal,wildcard\n", r.stdout)
+        env["PIXAVON_POLICY"] = "strict"
+        env["PIXAVON_MAX_INPUT_PIXELS"] = "1000"
+        r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=env)
+        self.assertIn("policy = strict\n", r.stdout)
+        self.assertIn("max_input_pixels = 1000\n", r.stdout)
+        self.assertIn("max_download_bytes = 100000000\n", r.stdout)
+
+    def test_deep_nesting_is_a_script_error(self):
+        line = "Print " + "Len(" * 5000 + "1" + ")" * 5000
+        r = subprocess.run([RUNNER, "-e", line], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("nested deeper than 32", r.stderr)
+
+    def test_files_are_regular_and_writes_never_follow_links(self):
+        with tempfile.TemporaryDirectory() as d:
+            fifo = os.path.join(d, "pipe")
+            os.mkfifo(fifo)
+            r = subprocess.run([RUNNER, "-e", 'x = ReadFile("%s")' % fifo, "-e", "Print Len(x)"],
+                               capture_output=True, text=True, timeout=60)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("cannot read", r.stderr)
+            out = os.path.join(d, "out.bin")
+            r = subprocess.run([RUNNER, "-e", "Create 4, 4", "-e", "x = SaveToStream(3)",
+                                "-e", 'WriteFile "%s", x' % out, "-e", 'WriteFile "%s", x' % fifo],
+                               capture_output=True, text=True, timeout=60)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("cannot write", r.stderr)
+            with open(out, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            self.assertEqual(sorted(os.listdir(d)), ["out.bin", "pipe"])

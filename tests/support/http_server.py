@@ -18,6 +18,8 @@ Paths:
   /notfound-empty  404 without a body
   /empty          200 without a body
   /stall           waits up to 10 seconds before answering
+  /trickle?n=N     N bytes, one a second
+  /endless         the pattern without end and without a length
 """
 import argparse
 import http.server
@@ -80,6 +82,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.reply(404)
             elif url.path == "/empty":
                 self.reply(200)
+            elif url.path == "/trickle":  # one byte a second, n bytes
+                self.send_response(200)
+                self.end_headers()
+                for _ in range(n):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(1)
+            elif url.path == "/endless":  # a body without end or length
+                self.send_response(200)
+                self.end_headers()
+                chunk = pattern(65536)
+                while True:
+                    self.wfile.write(chunk)
             elif url.path == "/stall":
                 time.sleep(10)
                 self.reply(200, b"late")

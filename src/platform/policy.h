@@ -1,0 +1,103 @@
+// The resource and network policy: how much outside input one call may make
+// us decode, how long a call may run and where a download may go. One policy
+// holds for the whole process. It is built from the options
+// (platform/options.h), read again whenever an option changes:
+//
+//   policy = strict                 the strict preset (below)
+//   policy = /path/to/file          a file of "name = value" lines ('#' starts a comment)
+//   <setting> = value               one setting, over the preset or file
+//
+// Each setting is also an option of its own (pxSetOption("max_input_pixels",
+// "1000000"), env PIXAVON_MAX_INPUT_PIXELS=1000000). Settings and defaults:
+//
+//   max_input_pixels    268402689     most pixels of an image read from outside,
+//                                     checked from its header before decoding (at most 65536 x 65536)
+//   max_output_pixels   0             most pixels of an image a member makes (0: the side limit
+//                                     and the memory check only)
+//   max_call_seconds    0             most seconds one call may spend in the long loops (0: no limit)
+//   decoders            (all)         the formats that may be decoded: keywords of the format
+//                                     table ("jpeg,png,gif,bmp"); empty: every format
+//   url_schemes         http,https    schemes a download may use, also after a redirect
+//   connect_timeout     10            seconds for the connection (TCP and TLS)
+//   download_timeout    120           seconds for a whole download
+//   low_speed_limit     1024          bytes a second below which ...
+//   low_speed_time      30            ... for this many seconds a download is abandoned
+//   max_download_bytes  268435456     largest response body (memory stays within it)
+//   blocked_addresses   linklocal,wildcard
+//                                     where a download may not connect: keywords loopback,
+//                                     private (10/8, 172.16/12, 192.168/16), shared (100.64/10),
+//                                     linklocal (169.254/16, fe80::/10), uniquelocal (fc00::/7),
+//                                     wildcard (0.0.0.0/8, ::), multicast, or CIDR ranges
+//                                     ("203.0.113.0/24"); "none" blocks nothing
+//
+// The strict preset: blocked_addresses = loopback,private,shared,linklocal,
+// uniquelocal,wildcard,multicast; decoders = jpeg,png,gif,bmp (and webp
+// where the build reads it); max_download_bytes = 100 MB; download_timeout =
+// 10; max_call_seconds = 30.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pixavon {
+
+// One blocked range of addresses (IPv4 ranges are also matched in their
+// IPv4-mapped and IPv4-compatible IPv6 spellings).
+struct AddressRange {
+  bool v6 = false;
+  uint8_t bytes[16] = {};
+  unsigned prefix = 0;
+};
+
+struct Policy {
+  bool strict = false;
+  uint64_t maxInputPixels = 268402689;
+  uint64_t maxOutputPixels = 0;
+  double maxCallSeconds = 0;
+  std::vector<std::string> decoders;  // lower-case format keywords; empty: all
+  std::vector<std::string> urlSchemes{"http", "https"};
+  long connectTimeoutSeconds = 10;
+  long downloadTimeoutSeconds = 120;
+  long lowSpeedLimit = 1024;
+  long lowSpeedTime = 30;
+  uint64_t maxDownloadBytes = 256ull * 1024 * 1024;
+  std::string blockedAddressesText = "linklocal,wildcard";
+  std::vector<AddressRange> blockedAddresses;
+  std::string source = "default";     // "default", "strict" or the file's path
+  std::vector<std::string> problems;  // settings that could not be read (ignored)
+
+  // Whether a decoder keyword ("jpeg", "png", ...) is allowed.
+  bool DecoderAllowed(const std::string& keyword) const;
+  // Whether a URL scheme ("http") is allowed.
+  bool SchemeAllowed(const std::string& scheme) const;
+  // Whether a download may connect to this address.
+  bool AddressAllowed(const sockaddr* address, socklen_t length) const;
+  // The settings as "name = value" lines.
+  std::string Describe() const;
+};
+
+// The policy in force (built on first use and whenever an option changes).
+std::shared_ptr<const Policy> CurrentPolicy();
+
+// Builds a policy from a preset name or file and "name = value" overrides;
+// exposed for the tests. Unknown names and unreadable values are listed in
+// `problems` and leave the setting at its previous value.
+Policy BuildPolicy(const std::string& preset, const std::vector<std::pair<std::string, std::string>>& settings);
+
+// The read-only option name under which pxGetOption answers Describe().
+inline constexpr const char* kPolicyInForce = "policy_in_force";
+
+// Whether a value of option `name` may be set: false for a policy setting
+// (or "policy" itself: strict, default or a readable file) that the policy
+// cannot read, and for "policy_in_force"; true for every other option.
+bool PolicySettingValid(const std::string& name, const std::string& value);
+
+// Parses an address range keyword list or CIDR list into `out`; false for a
+// malformed entry.
+bool ParseAddressRanges(const std::string& text, std::vector<AddressRange>& out);
+
+}  // namespace pixavon

@@ -1,0 +1,354 @@
+// The decoder guards on every path that decodes outside bytes. Each fixture
+// is a reproducer of a fault FreeImage's decoders showed without the guard
+// (heap corruption, an endless loop, gigabytes allocated for a few bytes),
+// built here byte by byte.
+#include "io/guards.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compose/file_ops.h"
+#include "engine/properties.h"
+#include "io/exif.h"
+#include "io/image_info.h"
+#include "io/load.h"
+#include "io/second_image.h"
+#include "platform/options.h"
+#include "platform/text.h"
+#include "support/jpeg_fixture.h"
+#include "support/test_support.h"
+
+namespace pixavon {
+namespace {
+
+using test::Bytes;
+
+Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void Put(Bytes& b, size_t at, uint32_t v, int n, bool big) {
+  for (int i = 0; i < n; ++i) b[at + i] = uint8_t(v >> (8 * (big ? n - 1 - i : i)));
+}
+
+// Targa, 64 x 64, run-length true colour with a depth byte of 15.
+Bytes Tga15() {
+  Bytes b(18, 0);
+  b[2] = 10;
+  Put(b, 12, 64, 2, false);
+  Put(b, 14, 64, 2, false);
+  b[16] = 15;
+  for (int i = 0; i < 40; ++i) {
+    b.push_back(0x7F);
+    b.insert(b.end(), 256, 1);
+  }
+  return b;
+}
+
+// Found by fuzz_load: 23 bytes of Targa declaring 4351 x 12833 at 16 bits.
+Bytes TgaBomb() {
+  Bytes b(23, 0);
+  b[2] = 2;
+  Put(b, 12, 4351, 2, false);
+  Put(b, 14, 12833, 2, false);
+  b[16] = 16;
+  return b;
+}
+
+// Radiance HDR declaring a negative height.
+Bytes HdrNegativeHeight() {
+  Bytes b = FromText("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y -5 +X 10\n");
+  b.resize(b.size() + 400, 0);
+  return b;
+}
+
+// Sun raster with a height of 0xFFFFFFFF.
+Bytes RasHugeHeight() {
+  Bytes b(48, 0);
+  Put(b, 0, 0x59A66A95, 4, true);
+  Put(b, 4, 4, 4, true);
+  Put(b, 8, 0xFFFFFFFFu, 4, true);
+  Put(b, 12, 8, 4, true);
+  Put(b, 16, 16, 4, true);
+  Put(b, 20, 1, 4, true);
+  return b;
+}
+
+// DDS with a width of 0xFFFFFFFF (uncompressed 32-bit).
+Bytes DdsHugeWidth() {
+  Bytes b(192, 0);
+  std::memcpy(b.data(), "DDS ", 4);
+  Put(b, 4, 124, 4, false);
+  Put(b, 8, 0x100F, 4, false);
+  Put(b, 12, 4, 4, false);
+  Put(b, 16, 0xFFFFFFFFu, 4, false);
+  Put(b, 76, 32, 4, false);
+  Put(b, 80, 0x41, 4, false);
+  Put(b, 88, 32, 4, false);
+  Put(b, 92, 0xFF0000, 4, false);
+  Put(b, 96, 0xFF00, 4, false);
+  Put(b, 100, 0xFF, 4, false);
+  Put(b, 104, 0xFF000000u, 4, false);
+  return b;
+}
+
+Bytes XpmHuge() {
+  return FromText(
+      "/* XPM */\nstatic char *x[] = {\n\"65535 65535 2 1\",\n\"a c #000000\",\n\"b c #FFFFFF\",\n\"ab\"\n};\n");
+}
+
+// 64 x 64 needs 512 values; 12 are there.
+Bytes XbmTruncated() {
+  std::string s = "#define t_width 64\n#define t_height 64\nstatic char t_bits[] = {\n";
+  for (int i = 0; i < 12; ++i) s += "0x00, ";
+  return FromText(s);
+}
+
+Bytes XbmHuge() {
+  return FromText("#define t_width 60000\n#define t_height 60000\nstatic char t_bits[] = {\n0x00, 0x01 };\n");
+}
+
+// 46 bytes: FORM of an odd size, a header chunk, and a chunk cut short.
+Bytes IffTruncated() {
+  Bytes b = FromText("FORM....ILBMBMHD....");
+  Put(b, 4, 1001, 4, true);
+  Put(b, 16, 20, 4, true);
+  Bytes header(20, 0);
+  Put(header, 0, 16, 2, true);
+  Put(header, 2, 16, 2, true);
+  header[8] = 8;
+  header[10] = 1;
+  b.insert(b.end(), header.begin(), header.end());
+  Bytes tail = FromText("CMAP\0\0");
+  b.insert(b.end(), tail.begin(), tail.end());
+  return b;
+}
+
+// 154 bytes declaring 60000 x 60000 at 24 bits.
+Bytes BmpBomb() {
+  Bytes b(154, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put(b, 2, 154, 4, false);
+  Put(b, 10, 54, 4, false);
+  Put(b, 14, 40, 4, false);
+  Put(b, 18, 60000, 4, false);
+  Put(b, 22, 60000, 4, false);
+  Put(b, 26, 1, 2, false);
+  Put(b, 28, 24, 2, false);
+  return b;
+}
+
+// A PNG header declaring w x h, with a tiny data chunk.
+Bytes PngDeclaring(uint32_t w, uint32_t h) {
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  Bytes ihdr(13, 0);
+  Put(ihdr, 0, w, 4, true);
+  Put(ihdr, 4, h, 4, true);
+  ihdr[8] = 8;
+  ihdr[9] = 2;
+  b.insert(b.end(), ihdr.begin(), ihdr.end());
+  b.insert(b.end(), {0, 0, 0, 0});  // CRC, not checked before the size
+  Bytes end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  b.insert(b.end(), end.begin(), end.end());
+  return b;
+}
+
+// 35 bytes: a GIF whose one frame declares 20000 x 20000.
+Bytes GifBomb() {
+  Bytes b = FromText("GIF89a");
+  Bytes screen(7, 0);
+  Put(screen, 0, 20000, 2, false);
+  Put(screen, 2, 20000, 2, false);
+  b.insert(b.end(), screen.begin(), screen.end());
+  Bytes frame(10, 0);
+  frame[0] = 0x2C;
+  Put(frame, 5, 20000, 2, false);
+  Put(frame, 7, 20000, 2, false);
+  b.insert(b.end(), frame.begin(), frame.end());
+  b.insert(b.end(), {0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B});
+  b.resize(35, 0);
+  return b;
+}
+
+struct Case {
+  const char* name;
+  const char* extension;  // the format of some fixtures is known only by the extension
+  Bytes (*make)();
+};
+
+const Case kFaults[] = {
+    {"tga15", ".tga", Tga15},
+    {"tga-bomb", ".tga", TgaBomb},
+    {"hdr-negative-height", ".hdr", HdrNegativeHeight},
+    {"ras-huge-height", ".ras", RasHugeHeight},
+    {"dds-huge-width", ".dds", DdsHugeWidth},
+    {"xpm-huge", ".xpm", XpmHuge},
+    {"xbm-truncated", ".xbm", XbmTruncated},
+    {"xbm-huge", ".xbm", XbmHuge},
+    {"iff-truncated", ".iff", IffTruncated},
+    {"bmp-bomb", ".bmp", BmpBomb},
+    {"png-bomb", ".png", [] { return PngDeclaring(20000, 20000); }},
+    {"png-wide", ".png", [] { return PngDeclaring(100000, 100000); }},
+    {"gif-bomb", ".gif", GifBomb},
+};
+
+class DecoderGuards : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::u16string Write(const Case& c) {
+    std::string path = dir.File(std::string(c.name) + c.extension);
+    EXPECT_TRUE(test::WriteFileBytes(path, c.make()));
+    return ToUtf16(path);
+  }
+};
+
+// Every path that decodes refuses every reproducer (without crashing,
+// hanging or allocating what the header declares), and the load members
+// record why.
+TEST_F(DecoderGuards, EveryPathRefusesEveryReproducer) {
+  for (const Case& c : kFaults) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = c.make();
+    const std::u16string path = Write(c);
+    CImagingEngine e;
+    EXPECT_FALSE(ops::LoadFromFile(e, path, 0, false, false));
+    EXPECT_NE(e.m_lastError.code, ErrorCode::None);
+    EXPECT_FALSE(e.m_pImage);
+    e.m_lastError.Clear();
+    EXPECT_FALSE(ops::LoadFromStream(e, bytes.data(), bytes.size(), 0, false, false));
+    EXPECT_FALSE(ops::GetInfoFromFile(e, path, false));
+    EXPECT_EQ(ops::GetWidthFromFile(path, false), 0u);
+    EXPECT_EQ(ops::GetExifFromFile(e, path, u"Make", false), nullptr);
+    EXPECT_FALSE(LoadSecondImage(SecondImageSource::FromFile(path)));
+    EXPECT_FALSE(LoadSecondImage(SecondImageSource::FromStream(bytes.data(), bytes.size())));
+    FileTarget target;
+    target.strFile = path;
+    const std::u16string out = path + u".png";
+    target.strSaveAs = out;
+    EXPECT_FALSE(ops::FileConvert(e, target));
+  }
+}
+
+TEST_F(DecoderGuards, ReasonsNameTheFault) {
+  CImagingEngine e;
+  const Bytes wide = PngDeclaring(100000, 100000);
+  EXPECT_FALSE(ops::LoadFromStream(e, wide.data(), wide.size(), 0, false, false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::TooLarge);
+  EXPECT_EQ(e.m_lastError.text, "100000 x 100000 exceeds 65536 pixels a side");
+
+  e.m_lastError.Clear();
+  const Bytes bomb = BmpBomb();
+  EXPECT_FALSE(ops::LoadFromStream(e, bomb.data(), bomb.size(), 0, false, false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::TooLarge);
+  EXPECT_EQ(e.m_lastError.text, "60000 x 60000 exceeds the policy's 268402689 pixels");
+
+  test::TempDir dir;
+  const std::string path = dir.File("x.xbm");
+  ASSERT_TRUE(test::WriteFileBytes(path, XbmTruncated()));
+  e.m_lastError.Clear();
+  EXPECT_FALSE(ops::GetInfoFromFile(e, ToUtf16(path), false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::Decoder);
+  EXPECT_EQ(e.m_lastError.text, "the XBM file holds fewer values than its size needs");
+}
+
+// The guards refuse what is broken, not what is merely large or unusual:
+// whole files of the guarded formats still load.
+TEST_F(DecoderGuards, WholeFilesStillLoad) {
+  BitmapPtr picture = test::MakeBitmap(40, 30, 24, 0x336699);
+  for (FREE_IMAGE_FORMAT fif : {FIF_BMP, FIF_PNG, FIF_TARGA, FIF_XPM, FIF_PPMRAW, FIF_GIF, FIF_JPEG, FIF_HDR}) {
+    SCOPED_TRACE(FreeImage_GetFormatFromFIF(fif));
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    BitmapPtr source(fif == FIF_GIF   ? FreeImage_ColorQuantize(picture.get(), FIQ_WUQUANT)
+                     : fif == FIF_HDR ? FreeImage_ConvertToRGBF(picture.get())
+                                      : FreeImage_Clone(picture.get()));
+    ASSERT_TRUE(FreeImage_SaveToMemory(fif, source.get(), memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    CImagingEngine e;
+    if (fif == FIF_TARGA) {
+      // Targa is known by its extension only.
+      test::TempDir dir;
+      std::string path = dir.File("p.tga");
+      ASSERT_TRUE(test::WriteFileBytes(path, Bytes(data, data + size)));
+      EXPECT_TRUE(ops::LoadFromFile(e, ToUtf16(path), 0, false, false));
+    } else {
+      EXPECT_TRUE(ops::LoadFromStream(e, data, size, 0, false, false));
+    }
+    if (e.m_pImage) {
+      EXPECT_EQ(FreeImage_GetWidth(e.m_pImage.get()), 40u);
+    }
+    FreeImage_CloseMemory(memory);
+  }
+}
+
+TEST_F(DecoderGuards, PolicyLimitsPixelsAndDecoders) {
+  BitmapPtr picture = test::MakeBitmap(100, 100, 24, 0x336699);
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, picture.get(), memory, 0));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  CImagingEngine e;
+  ASSERT_TRUE(SetOption("max_input_pixels", "9999"));
+  EXPECT_FALSE(ops::LoadFromStream(e, data, size, 0, false, false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::TooLarge);
+  EXPECT_EQ(e.m_lastError.text, "100 x 100 exceeds the policy's 9999 pixels");
+  ASSERT_TRUE(SetOption("max_input_pixels", "10000"));
+  EXPECT_TRUE(ops::LoadFromStream(e, data, size, 0, false, false));
+  ClearOption("max_input_pixels");
+
+  ASSERT_TRUE(SetOption("decoders", "jpeg, bmp"));
+  e.m_lastError.Clear();
+  EXPECT_FALSE(ops::LoadFromStream(e, data, size, 0, false, false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::Policy);
+  EXPECT_EQ(e.m_lastError.text, "the policy does not allow the png decoder");
+  ASSERT_TRUE(SetOption("policy", "strict"));
+  ClearOption("decoders");
+  EXPECT_TRUE(ops::LoadFromStream(e, data, size, 0, false, false));
+  ClearOption("policy");
+  FreeImage_CloseMemory(memory);
+}
+
+// Found by fuzz_load: a colour entry of 64 characters or more overflowed the
+// XPM decoder's colour-name buffer on the stack (stack smashing). Named and hexadecimal
+// colours of ordinary length still load.
+TEST_F(DecoderGuards, FuzzFindings) {
+  const std::string longName(70, 'q');
+  const Bytes xpm = FromText("/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\"a c " + longName +
+                             "\",\n\"b c #FFFFFF\",\n\"ab\"\n};\n");
+  CImagingEngine e;
+  EXPECT_FALSE(ops::LoadFromStream(e, xpm.data(), xpm.size(), 0, false, false));
+  EXPECT_EQ(e.m_lastError.code, ErrorCode::Decoder);
+  const Bytes named =
+      FromText("/* XPM */\nstatic char *x[] = {\n\"2 1 2 1\",\n\"a c red\",\n\"b c #0000FFFF0000\",\n\"ab\"\n};\n");
+  ASSERT_TRUE(ops::LoadFromStream(e, named.data(), named.size(), 0, false, false));
+  EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 0, 0), (test::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 1, 0), (test::Pixel{0, 255, 0, 255}));
+}
+
+// From fuzz_lossless: libjpeg skips bytes that are not a marker, so the
+// frame header's size is read past such garbage too.
+TEST(JpegGuard, FrameHeaderAfterGarbage) {
+  Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  jpeg.insert(jpeg.end(), {0x12, 0x34, 0x00, 0xFF, 0x00});  // garbage, then a stuffed byte
+  jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0x00, 0x11, 8, 0xFF, 0xF0, 0xFF, 0xF0, 3, 1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+  LastError why;
+  EXPECT_FALSE(GuardDecoderInput(2, FIF_JPEG, 0, jpeg.data(), jpeg.size(), why));
+  EXPECT_EQ(why.code, ErrorCode::TooLarge);
+  EXPECT_EQ(why.text, "65520 x 65520 exceeds the policy's 268402689 pixels");
+}
+
+TEST(GuardDecodedSizeTest, SidesAndPixels) {
+  LastError why;
+  EXPECT_TRUE(GuardDecodedSize(65536, 1, why));
+  EXPECT_TRUE(GuardDecodedSize(16383, 16383, why));
+  EXPECT_FALSE(GuardDecodedSize(65537, 1, why));
+  EXPECT_FALSE(GuardDecodedSize(16384, 16384, why));
+  EXPECT_FALSE(GuardDecodedSize(0, 5, why));
+}
+
+}  // namespace
+}  // namespace pixavon

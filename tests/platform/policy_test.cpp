@@ -1,0 +1,123 @@
+// The resource and network policy: presets, files, single settings, the
+// address ranges a download may reach, and the per-call deadline.
+#include "platform/policy.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/deadline.h"
+#include "platform/options.h"
+#include "support/test_support.h"
+
+namespace pixavon {
+namespace {
+
+bool Allowed(const Policy& p, const char* address) {
+  sockaddr_in6 a6{};
+  sockaddr_in a4{};
+  if (inet_pton(AF_INET, address, &a4.sin_addr) == 1) {
+    a4.sin_family = AF_INET;
+    return p.AddressAllowed(reinterpret_cast<sockaddr*>(&a4), sizeof a4);
+  }
+  EXPECT_EQ(inet_pton(AF_INET6, address, &a6.sin6_addr), 1) << address;
+  a6.sin6_family = AF_INET6;
+  return p.AddressAllowed(reinterpret_cast<sockaddr*>(&a6), sizeof a6);
+}
+
+TEST(PolicyTest, DefaultsKeepTodaysBehaviourExceptUnsafeAddresses) {
+  Policy p = BuildPolicy("", {});
+  EXPECT_EQ(p.maxInputPixels, 268402689u);
+  EXPECT_EQ(p.maxOutputPixels, 0u);
+  EXPECT_EQ(p.maxCallSeconds, 0);
+  EXPECT_TRUE(p.DecoderAllowed("tiff"));
+  EXPECT_TRUE(p.SchemeAllowed("https"));
+  EXPECT_FALSE(p.SchemeAllowed("ftp"));
+  EXPECT_EQ(p.maxDownloadBytes, 256ull << 20);
+  EXPECT_EQ(p.downloadTimeoutSeconds, 120);
+  for (const char* blocked : {"169.254.169.254", "169.254.0.1", "0.0.0.0", "0.1.2.3", "::", "fe80::1",
+                              "::ffff:169.254.169.254", "::ffff:0.0.0.0", "64:ff9b::a9fe:a9fe"})
+    EXPECT_FALSE(Allowed(p, blocked)) << blocked;
+  for (const char* open : {"127.0.0.1", "::1", "10.0.0.1", "192.168.1.1", "8.8.8.8", "2001:db8::1"})
+    EXPECT_TRUE(Allowed(p, open)) << open;
+}
+
+TEST(PolicyTest, StrictPresetBlocksInternalAddressesInEverySpelling) {
+  Policy p = BuildPolicy("strict", {});
+  EXPECT_TRUE(p.strict);
+  EXPECT_EQ(p.maxDownloadBytes, 100000000u);
+  EXPECT_EQ(p.downloadTimeoutSeconds, 10);
+  EXPECT_EQ(p.maxCallSeconds, 30);
+  EXPECT_TRUE(p.DecoderAllowed("JPEG"));
+  EXPECT_FALSE(p.DecoderAllowed("tiff"));
+  for (const char* blocked :
+       {"127.0.0.1", "127.255.0.1", "::1", "::ffff:127.0.0.1", "::127.0.0.1", "10.1.2.3", "172.16.0.1",
+        "172.31.255.255", "192.168.0.1", "100.64.0.1", "fc00::1", "fd12:3456::1", "fe80::1", "169.254.169.254",
+        "::ffff:10.0.0.1", "64:ff9b::a00:1", "224.0.0.1", "ff02::1"})
+    EXPECT_FALSE(Allowed(p, blocked)) << blocked;
+  for (const char* open : {"8.8.8.8", "172.32.0.1", "100.128.0.1", "2001:4860::8888", "::ffff:8.8.8.8"})
+    EXPECT_TRUE(Allowed(p, open)) << open;
+}
+
+TEST(PolicyTest, FilesAndSettingsOverThePreset) {
+  test::TempDir dir;
+  const std::string path = dir.File("policy.conf");
+  std::ofstream(path) << "# a host's policy\npolicy = strict\nmax_input_pixels = 1000000  # 1 MP\n"
+                      << "blocked_addresses = 203.0.113.0/24, linklocal\nnot a line\nbogus = 1\n";
+  Policy p = BuildPolicy(path, {{"decoders", "png"}, {"max_call_seconds", "2.5"}, {"connect_timeout", "x"}});
+  EXPECT_EQ(p.source, path);
+  EXPECT_EQ(p.maxInputPixels, 1000000u);
+  EXPECT_EQ(p.maxCallSeconds, 2.5);
+  EXPECT_EQ(p.maxDownloadBytes, 100000000u);  // from the preset
+  EXPECT_TRUE(p.DecoderAllowed("png"));
+  EXPECT_FALSE(p.DecoderAllowed("jpeg"));
+  EXPECT_FALSE(Allowed(p, "203.0.113.9"));
+  EXPECT_FALSE(Allowed(p, "169.254.1.1"));
+  EXPECT_TRUE(Allowed(p, "127.0.0.1"));  // the file's list replaced the preset's
+  EXPECT_EQ(p.problems.size(), 3u);      // "not a line", "bogus = 1", "connect_timeout = x"
+  EXPECT_EQ(p.connectTimeoutSeconds, 10);
+  // Above 65536 x 65536 the pixel limit stops at 65536 x 65536.
+  EXPECT_EQ(BuildPolicy("", {{"max_input_pixels", "99999999999"}}).maxInputPixels, 65536ull * 65536);
+  std::vector<AddressRange> ranges;
+  EXPECT_FALSE(ParseAddressRanges("10.0.0.0/33", ranges));
+  EXPECT_FALSE(ParseAddressRanges("nowhere", ranges));
+}
+
+TEST(PolicyTest, OptionsChangeThePolicyInForce) {
+  EXPECT_EQ(CurrentPolicy()->maxInputPixels, 268402689u);
+  ASSERT_TRUE(SetOption("max_input_pixels", "500"));
+  EXPECT_EQ(CurrentPolicy()->maxInputPixels, 500u);
+  ASSERT_TRUE(SetOption("policy", "strict"));
+  EXPECT_TRUE(CurrentPolicy()->strict);
+  EXPECT_EQ(CurrentPolicy()->maxInputPixels, 500u);
+  ClearOption("policy");
+  ClearOption("max_input_pixels");
+  EXPECT_FALSE(CurrentPolicy()->strict);
+  EXPECT_NE(CurrentPolicy()->Describe().find("blocked_addresses = linklocal,wildcard"), std::string::npos);
+}
+
+TEST(DeadlineTest, PassesOnlyWithALimitAndMarksTheCall) {
+  {
+    CallDeadline none(0);
+    EXPECT_FALSE(CurrentDeadline().Passed());
+    EXPECT_FALSE(none.Expired());
+  }
+  CallDeadline call(0.02);
+  const Deadline d = CurrentDeadline();
+  EXPECT_TRUE(d.Limited());
+  {
+    CallDeadline inner(100);  // a call inside a call keeps the outer limit
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::thread worker([d] { EXPECT_TRUE(d.Passed()); });  // a copy works on another thread
+    worker.join();
+    EXPECT_TRUE(inner.Expired());
+  }
+  EXPECT_TRUE(call.Expired());
+}
+
+}  // namespace
+}  // namespace pixavon
