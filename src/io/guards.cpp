@@ -536,10 +536,82 @@ bool DecoderAllowed(int format, LastError& why) {
 }
 }  // namespace
 
+namespace {
+
+// Bytes of one value of each TIFF type (1 BYTE ... 13 IFD); 0 for a type
+// that does not exist.
+uint32_t TiffTypeSize(uint32_t type) {
+  static constexpr uint8_t kSize[14] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+  return type < 14 ? kSize[type] : 0;
+}
+
+// The makers whose maker notes FreeImage's Exif reader parses as directories.
+bool ParsedMakerNote(std::string_view make) {
+  for (std::string_view maker : {"Canon",   "CASIO", "Casio", "FUJIFILM", "Fujifilm", "KONICA",    "Konica", "MINOLTA",
+                                 "Minolta", "NIKON", "Nikon", "OLYMPUS",  "Olympus",  "Panasonic", "PENTAX", "Pentax",
+                                 "Asahi",   "ASAHI", "SIGMA", "Sigma",    "SONY",     "Sony"})
+    if (make.substr(0, maker.size()) == maker) return true;
+  return false;
+}
+
+// A maker note's directory: where it starts, the offset its values are
+// counted from, and its byte order, by the header the makers write.
+struct MakerDirectory {
+  uint64_t ifd = 0, base = 0;
+  bool little = true;
+};
+MakerDirectory LocateMakerDirectory(const uint8_t* t, size_t n, uint64_t note, bool little) {
+  auto starts = [&](std::string_view head) {
+    return note + head.size() <= n && std::memcmp(t + note, head.data(), head.size()) == 0;
+  };
+  MakerDirectory d{note, 0, little};
+  if (starts(std::string_view("Nikon\0\x02", 7)) && note + 18 <= n) {
+    // Its own TIFF header ten bytes in: offsets count from there.
+    d.base = note + 10;
+    d.little = t[d.base] == 'I';
+    d.ifd = d.base + (d.little ? (LE16(t + d.base + 4) | LE16(t + d.base + 6) << 16) : BE32(t + d.base + 4));
+  } else if (starts("FUJIFILM") && note + 12 <= n) {
+    d.base = note;
+    d.little = true;
+    d.ifd = note + (LE16(t + note + 8) | LE16(t + note + 10) << 16);
+  } else if (starts("OLYMPUS") || starts("Panasonic") || starts("SONY")) {
+    d.ifd = note + 12;
+  } else if (starts("SIGMA") || starts("FOVEON")) {
+    d.ifd = note + 10;
+  } else if (starts("Nikon") || starts("OLYMP") || starts("EPSON")) {
+    d.ifd = note + 8;
+  } else if (starts(std::string_view("AOC\0", 4)) || starts(std::string_view("QVC\0", 4))) {
+    d.ifd = note + 6;
+  }
+  return d;
+}
+
+// A directory whose entries all lie in the block, each of a type that
+// exists and with its values (beyond four bytes) inside the block.
+bool DirectoryValuesFit(const uint8_t* t, size_t n, const MakerDirectory& d) {
+  auto u16 = [&](uint64_t at) { return d.little ? LE16(t + at) : BE16(t + at); };
+  auto u32 = [&](uint64_t at) { return d.little ? (LE16(t + at) | LE16(t + at + 2) << 16) : BE32(t + at); };
+  if (d.ifd + 2 > n) return false;
+  const uint64_t count = u16(d.ifd);
+  if (d.ifd + 2 + 12 * count > n) return false;
+  for (uint64_t k = 0; k < count; ++k) {
+    const uint64_t entry = d.ifd + 2 + 12 * k;
+    const uint64_t bytes = uint64_t(TiffTypeSize(u16(entry + 2))) * u32(entry + 4);
+    if (bytes == 0 && u32(entry + 4) != 0) return false;
+    if (bytes > 4 && d.base + u32(entry + 8) + bytes > n) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // The TIFF structure of an Exif block: every directory's entry table (the
 // first directory, the thumbnail's, and the Exif, GPS and interoperability
 // directories they point to) must lie inside the block. FreeImage's Exif
 // reader takes a directory's entry count as given and reads past the block.
+// So it does in the maker notes it parses (of the makers ParsedMakerNote
+// names), where it also trusts value offsets and types: their directory
+// must hold entries of existing types whose values lie inside the block.
 bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
   if (n < 8) return false;
   const bool little = t[0] == 'I' && t[1] == 'I';
@@ -547,6 +619,8 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
   auto u16 = [&](size_t at) { return little ? LE16(t + at) : BE16(t + at); };
   auto u32 = [&](size_t at) { return little ? (LE16(t + at) | LE16(t + at + 2) << 16) : BE32(t + at); };
   std::vector<uint64_t> pending{u32(4)}, seen;
+  std::string make;
+  uint64_t note = 0, noteSize = 0;
   while (!pending.empty()) {
     const uint64_t at = pending.back();
     pending.pop_back();
@@ -562,10 +636,16 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
       const uint32_t tag = u16(entry);
       // Exif, GPS and interoperability directories.
       if (tag == 0x8769 || tag == 0x8825 || tag == 0xA005) pending.push_back(u32(entry + 8));
+      const uint64_t length = u32(entry + 4);
+      if (tag == 0x010F && u16(entry + 2) == 2 && length > 4 && u32(entry + 8) + length <= n)
+        make.assign(reinterpret_cast<const char*>(t + u32(entry + 8)), size_t(std::min<uint64_t>(length, 32)));
+      if (tag == 0x927C && length > 4 && u32(entry + 8) + length <= n) note = u32(entry + 8), noteSize = length;
     }
     // The next directory (the thumbnail's), when its pointer is there.
     if (at == u32(4) && end + 4 <= n) pending.push_back(u32(size_t(end)));
   }
+  if (note && noteSize >= 2 && ParsedMakerNote(make))
+    return DirectoryValuesFit(t, n, LocateMakerDirectory(t, n, note, little));
   return true;
 }
 

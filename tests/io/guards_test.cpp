@@ -5,6 +5,7 @@
 #include "io/guards.h"
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <cstring>
 #include <string>
@@ -196,6 +197,9 @@ const Case kFaults[] = {
 
 class DecoderGuards : public ::testing::Test {
  protected:
+  // These tests call the operations without a member's frame, which would
+  // forget a reason noted on the thread by an earlier call.
+  void SetUp() override { NotedFailure().Clear(); }
   test::TempDir dir;
   std::u16string Write(const Case& c) {
     std::string path = dir.File(std::string(c.name) + c.extension);
@@ -327,6 +331,59 @@ TEST_F(DecoderGuards, FuzzFindings) {
   ASSERT_TRUE(ops::LoadFromStream(e, named.data(), named.size(), 0, false, false));
   EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 0, 0), (test::Pixel{0, 0, 255, 255}));
   EXPECT_EQ(test::GetPixel(e.m_pImage.get(), 1, 0), (test::Pixel{0, 255, 0, 255}));
+}
+
+// Found by fuzz_load: FreeImage parses the maker notes of the makers it
+// knows as directories and trusts their value offsets and types (a heap
+// overflow copying a tag). Such a note is refused as damaged; a sound one,
+// and any note of a maker whose notes FreeImage does not parse, loads.
+TEST_F(DecoderGuards, MakerNotesAreCheckedWhereFreeImageParsesThem) {
+  // A maker note holding one directory with one entry (tag 2).
+  auto note = [](const std::string& head, uint16_t type, uint32_t count, uint32_t offset) {
+    std::string b = head;
+    const uint8_t entry[] = {1,
+                             0,
+                             2,
+                             0,
+                             uint8_t(type),
+                             uint8_t(type >> 8),
+                             uint8_t(count),
+                             uint8_t(count >> 8),
+                             uint8_t(count >> 16),
+                             uint8_t(count >> 24),
+                             uint8_t(offset),
+                             uint8_t(offset >> 8),
+                             uint8_t(offset >> 16),
+                             uint8_t(offset >> 24),
+                             0,
+                             0,
+                             0,
+                             0};
+    b.append(reinterpret_cast<const char*>(entry), sizeof entry);
+    return b;
+  };
+  const std::string nikon3("Nikon\0\x02\x10\0\0II*\0\x08\0\0\0", 18);
+  const struct {
+    const char* make;
+    std::string note;
+    bool loads;
+  } cases[] = {
+      {"Canon", note("", 3, 4, 0x00FFFF00), false},                  // values far past the block
+      {"Canon", note("", 0, 5, 0), false},                           // a type that does not exist
+      {"Canon", note("", 3, 1, 7), true},                            // one value, held in the entry
+      {"NIKON CORPORATION", note(nikon3, 3, 4, 0x00FFFF00), false},  // counted from its own header
+      {"NIKON CORPORATION", note(nikon3, 3, 1, 7), true},
+      {"Apple", note("", 3, 4, 0x00FFFF00), true},  // not parsed by FreeImage
+  };
+  const Bytes plain = test::MakeJpeg(16, 16, TJSAMP_444);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.make << " " << c.loads);
+    const Bytes jpeg = test::InsertSegment(
+        plain, test::BuildExifSegment({test::ExifAscii(0x010F, c.make)}, {test::ExifUndefined(0x927C, c.note)}));
+    CImagingEngine e;
+    EXPECT_EQ(ops::LoadFromStream(e, jpeg.data(), jpeg.size(), 0, false, false), c.loads);
+    if (!c.loads) EXPECT_EQ(e.m_lastError.text, "the file's structure is damaged");
+  }
 }
 
 // From fuzz_lossless: libjpeg skips bytes that are not a marker, so the
