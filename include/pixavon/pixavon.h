@@ -138,6 +138,14 @@ PX_API PxHRESULT pxDraft(PxObject* object, uint32_t width, uint32_t height);
  * is 1; 0 without an image (pxLastError tells why). With the option
  * "auto_orient" = 1 (PIXAVON_AUTO_ORIENT=1) every load does the same. */
 PX_API int32_t pxAutoOrient(PxObject* object);
+/* The same for a whole file, written to saveAs (NULL or "" rewrites the
+ * file): a JPEG written as JPEG is turned by moving its compressed blocks,
+ * with no loss (partial blocks at the right and bottom edges are trimmed,
+ * as by the lossless members), and a JPEG without a tag, or with tag 1, is
+ * left as it is (copied to saveAs); other formats are decoded, turned and
+ * written again in their format. The working image is not touched. 1 when
+ * done, 0 on failure (pxLastError tells why). */
+PX_API int32_t pxFileAutoOrient(PxObject* object, const char* file, const char* saveAs);
 
 /* Pixels without an encoded file. Rows run from the top; a pixel is R, G, B
  * (channels 3) or R, G, B, A (channels 4) bytes; `stride` is the byte

@@ -10,6 +10,7 @@
 
 #include "component/member_args.h"
 #include "component/member_index.h"
+#include "compose/file_ops.h"
 #include "engine/bitmaps.h"
 #include "engine/engine.h"
 #include "io/load.h"
@@ -224,6 +225,27 @@ PxHRESULT Refuse(CImagingEngine& e, ErrorCode code, std::string cause, PxHRESULT
 }
 
 }  // namespace
+
+extern "C" int32_t pxFileAutoOrient(PxObject* object, const char* file, const char* saveAs) {
+  CImagingEngine* e = CallEngine(object);
+  if (!e) return 0;
+  try {
+    if (!file || !*file) return Refuse(*e, ErrorCode::BadArgument, "pxFileAutoOrient: no file given", 0);
+    NotedFailure().Clear();
+    FileTarget target;
+    const std::u16string source = ToUtf16(file);
+    target.strFile = source;
+    if (saveAs && *saveAs) target.strSaveAs = ToUtf16(saveAs);
+    if (ops::FileAutoOrient(target, false)) return 1;
+    LastError noted = NotedFailure();
+    NotedFailure().Clear();
+    if (noted.code != ErrorCode::None) return Refuse(*e, noted.code, "pxFileAutoOrient: " + noted.text, 0);
+    return Refuse(*e, ErrorCode::Failed,
+                  std::string("pxFileAutoOrient: ") + file + " could not be read, turned or written", 0);
+  } catch (...) {
+    return Refuse(*e, ErrorCode::Internal, "pxFileAutoOrient: unexpected failure", 0);
+  }
+}
 
 extern "C" PxHRESULT pxGetPixels(PxObject* object, uint8_t* buffer, size_t stride, uint32_t channels) {
   CImagingEngine* e = CallEngine(object);

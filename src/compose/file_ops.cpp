@@ -11,6 +11,7 @@
 #include "geometry/lossless.h"
 #include "geometry/rotate.h"
 #include "io/load.h"
+#include "io/orientation.h"
 #include "io/save.h"
 #include "platform/files.h"
 #include "platform/options.h"
@@ -55,6 +56,7 @@ bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t
                uint32_t fileHeight) {
   switch (t.nCode) {
     case kFileConvert: return true;
+    case kFileAutoOrient: return AutoOrientBitmap(image);
     case kFileFlipHorizontal: return FreeImage_FlipHorizontal(image.get());
     case kFileFlipVertical: return FreeImage_FlipVertical(image.get());
     case kFileRotateLeft:
@@ -126,6 +128,16 @@ bool RunFileOperation(const FileTarget& target, const FileTransform& t) {
     return JpegTransformFile(ToUtf8(target.strFile), ToUtf8(path), op);
   }
 
+  // The same for turning a JPEG upright by its orientation tag. The load
+  // may have turned the decoded copy already (option auto_orient): the tag
+  // is read from the file.
+  if (t.nCode == kFileAutoOrient && loaded.nFormatOriginal == ops::kFormatJPEG && format == ops::kFormatJPEG &&
+      !t.bDisableLossless) {
+    loaded.image.reset();
+    int orientation = 0;
+    return JpegAutoOrientFile(ToUtf8(target.strFile), ToUtf8(path), orientation);
+  }
+
   // 4. Transform. No colour given: white at opacity 0; a colour given is
   // used as it is, fully opaque.
   const bool colorGiven = t.nBackgroundColor != -1;
@@ -173,6 +185,10 @@ bool FileRotateLeft(CImagingEngine&, const FileTarget& t, bool bDisableLossless)
 
 bool FileRotateRight(CImagingEngine&, const FileTarget& t, bool bDisableLossless) {
   return RunFileOperation(t, Code(kFileRotateRight, bDisableLossless));
+}
+
+bool FileAutoOrient(const FileTarget& t, bool bDisableLossless) {
+  return RunFileOperation(t, Code(kFileAutoOrient, bDisableLossless));
 }
 
 bool FileRotate(CImagingEngine&, const FileTarget& t, float nDegrees, int32_t nBackgroundColor) {

@@ -15,7 +15,8 @@
 //    (FileConvert instead fails for a nFormat other than the file's).
 // 3. Flips and quarter turns of a JPEG written as JPEG are done losslessly on
 //    the compressed data (partial edge blocks are trimmed), unless
-//    bDisableLossless is set.
+//    bDisableLossless is set; so is turning a JPEG upright by its EXIF
+//    orientation (pxFileAutoOrient).
 // 4. Otherwise the transform runs on the decoded image and the result is
 //    written at the image's own depth (adjusted by the format table), with
 //    JPEG flags 128, the transparency found by the load, the background
@@ -51,7 +52,8 @@ enum FileOperation : int32_t {
   kFileResize = 6,
   kFileThumbnail = 7,
   kFileCrop = 8,
-  kFileCanvas = 9,  // FileShrink and FileExpand
+  kFileCanvas = 9,       // FileShrink and FileExpand
+  kFileAutoOrient = 10,  // upright by the EXIF orientation, the tag set to 1
 };
 
 // Source and destination of a File* call.
@@ -87,6 +89,10 @@ bool FileFlipHorizontal(CImagingEngine& e, const FileTarget& t, bool bDisableLos
 bool FileFlipVertical(CImagingEngine& e, const FileTarget& t, bool bDisableLossless);
 bool FileRotateLeft(CImagingEngine& e, const FileTarget& t, bool bDisableLossless);
 bool FileRotateRight(CImagingEngine& e, const FileTarget& t, bool bDisableLossless);
+// A whole file turned upright by its EXIF orientation (no member: the C
+// call pxFileAutoOrient). A file without a tag or with tag 1 is written as
+// it is.
+bool FileAutoOrient(const FileTarget& t, bool bDisableLossless);
 // 0 degrees rewrites the file unchanged; other angles turn clockwise and
 // enlarge the canvas to hold the whole picture.
 bool FileRotate(CImagingEngine& e, const FileTarget& t, float nDegrees, int32_t nBackgroundColor);

@@ -15,6 +15,7 @@
 
 #include "engine/formats.h"
 #include "io/guards.h"
+#include "io/orientation.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -53,6 +54,8 @@ int TjOp(LosslessOp op) {
     case LosslessOp::Rotate90: return TJXOP_ROT90;
     case LosslessOp::Rotate180: return TJXOP_ROT180;
     case LosslessOp::Rotate270: return TJXOP_ROT270;
+    case LosslessOp::Transpose: return TJXOP_TRANSPOSE;
+    case LosslessOp::Transverse: return TJXOP_TRANSVERSE;
   }
   return TJXOP_NONE;
 }
@@ -106,6 +109,45 @@ bool JpegTransformFile(const std::string& source, const std::string& destination
   t.options = TJXOPT_TRIM;
   TjBuffer out;
   if (!Transform(h.h, bytes, t, out)) return false;
+  return ReplaceFile(destination, out.p, out.size, WriteDurability::kSynced);
+}
+
+namespace {
+// Whether two paths name one file (a missing destination is another file).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (a == b) return true;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+}  // namespace
+
+bool JpegAutoOrientFile(const std::string& source, const std::string& destination, int& orientation) {
+  orientation = 0;
+  std::vector<unsigned char> bytes;
+  if (!ReadRegularFile(source, bytes) || !GuardedJpeg(bytes)) return false;
+  size_t at = 0, length = 0;
+  if (FindJpegExif(bytes.data(), bytes.size(), at, length))
+    orientation = ReadExifOrientation(bytes.data() + at, length);
+  // The view of each orientation: 2 mirrored, 3 turned half, 4 upside down,
+  // 5 transposed, 6 turned left (so turn right), 7 transversed, 8 turned right.
+  static constexpr LosslessOp kUpright[9] = {
+      LosslessOp::FlipHorizontal, LosslessOp::FlipHorizontal, LosslessOp::FlipHorizontal,
+      LosslessOp::Rotate180,      LosslessOp::FlipVertical,   LosslessOp::Transpose,
+      LosslessOp::Rotate90,       LosslessOp::Transverse,     LosslessOp::Rotate270};
+  if (orientation <= 1) {
+    if (SameFile(source, destination)) return true;
+    return ReplaceFile(destination, bytes.data(), bytes.size(), WriteDurability::kSynced);
+  }
+  TjHandle h;
+  if (!h.h) return false;
+  tjtransform t{};
+  t.op = TjOp(kUpright[orientation]);
+  t.options = TJXOPT_TRIM;
+  TjBuffer out;
+  if (!Transform(h.h, bytes, t, out)) return false;
+  // The markers are copied as they were: the tag in the copy becomes 1.
+  if (FindJpegExif(out.p, out.size, at, length)) PatchExifOrientation(out.p + at, length, 1);
   return ReplaceFile(destination, out.p, out.size, WriteDurability::kSynced);
 }
 

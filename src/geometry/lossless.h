@@ -29,7 +29,9 @@ enum class LosslessOp {
   FlipVertical,    // mirror along the horizontal axis
   Rotate90,        // clockwise
   Rotate180,
-  Rotate270,  // counter-clockwise
+  Rotate270,   // counter-clockwise
+  Transpose,   // mirror along the main diagonal
+  Transverse,  // mirror along the other diagonal
 };
 
 // A crop rectangle in pixels (x, y from the top-left).
@@ -47,6 +49,12 @@ bool AlignCropRect(uint32_t width, uint32_t height, uint32_t mcuWidth, uint32_t 
 // not check the format first; a source that is not a JPEG fails in the
 // transform. False on any failure, with the destination left as it was.
 bool JpegTransformFile(const std::string& source, const std::string& destination, LosslessOp op);
+// Turns and mirrors a JPEG upright as the orientation tag of its Exif block
+// says (2-8) and sets the tag to 1, moving coefficients only (partial edge
+// blocks are trimmed as by the turns). A file without a tag, or with tag 1,
+// is copied unchanged to a different destination and left alone in place.
+// `orientation` receives the tag found (0 for none).
+bool JpegAutoOrientFile(const std::string& source, const std::string& destination, int& orientation);
 // Crops to the rectangle from (left, top) to (right, bottom), clamped and
 // aligned as AlignCropRect says; the whole image gives an unchanged copy.
 bool JpegCropFile(const std::string& source, const std::string& destination, uint64_t left, uint64_t top,

@@ -48,25 +48,70 @@ bool ApplyOrientation(BitmapPtr& bitmap, int orientation) {
   }
 }
 
-bool PatchExifOrientation(uint8_t* t, size_t n, uint16_t value) {
+namespace {
+
+// The two value bytes of the orientation entry in the first directory of a
+// raw Exif block, and the block's byte order; null when there is none.
+uint8_t* OrientationValue(uint8_t* t, size_t n, bool& little) {
   if (n >= 6 && std::memcmp(t, "Exif\0\0", 6) == 0) t += 6, n -= 6;
-  if (n < 8) return false;
-  const bool little = t[0] == 'I' && t[1] == 'I';
-  if (!little && !(t[0] == 'M' && t[1] == 'M')) return false;
+  if (n < 8) return nullptr;
+  little = t[0] == 'I' && t[1] == 'I';
+  if (!little && !(t[0] == 'M' && t[1] == 'M')) return nullptr;
   auto u16 = [&](size_t at) { return little ? uint32_t(t[at] | t[at + 1] << 8) : uint32_t(t[at] << 8 | t[at + 1]); };
   auto u32 = [&](size_t at) { return little ? (u16(at) | u16(at + 2) << 16) : (u16(at) << 16 | u16(at + 2)); };
   const uint64_t ifd = u32(4);
-  if (ifd + 2 > n) return false;
+  if (ifd + 2 > n) return nullptr;
   const uint64_t count = u16(size_t(ifd));
   for (uint64_t k = 0; k < count; ++k) {
     const uint64_t entry = ifd + 2 + 12 * k;
-    if (entry + 12 > n) return false;
+    if (entry + 12 > n) return nullptr;
     if (u16(size_t(entry)) != kOrientationTag) continue;
-    if (u16(size_t(entry) + 2) != 3 /* SHORT */ || u32(size_t(entry) + 4) != 1) return false;
-    uint8_t* v = t + entry + 8;
-    v[0] = uint8_t(little ? value : value >> 8);
-    v[1] = uint8_t(little ? value >> 8 : value);
-    return true;
+    if (u16(size_t(entry) + 2) != 3 /* SHORT */ || u32(size_t(entry) + 4) != 1) return nullptr;
+    return t + entry + 8;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PatchExifOrientation(uint8_t* t, size_t n, uint16_t value) {
+  bool little = true;
+  uint8_t* v = OrientationValue(t, n, little);
+  if (!v) return false;
+  v[0] = uint8_t(little ? value : value >> 8);
+  v[1] = uint8_t(little ? value >> 8 : value);
+  return true;
+}
+
+int ReadExifOrientation(const uint8_t* block, size_t size) {
+  bool little = true;
+  const uint8_t* v = OrientationValue(const_cast<uint8_t*>(block), size, little);
+  if (!v) return 0;
+  const int value = little ? (v[0] | v[1] << 8) : (v[0] << 8 | v[1]);
+  return value >= 1 && value <= 8 ? value : 0;
+}
+
+bool FindJpegExif(const uint8_t* data, size_t size, size_t& offset, size_t& length) {
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  size_t at = 2;
+  while (at + 4 <= size) {
+    if (data[at] != 0xFF) return false;
+    const uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    // The Exif block sits among the APPn segments before the frame.
+    if (marker == 0xDA || marker == 0xD9 || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC))
+      return false;
+    const size_t segment = size_t(data[at + 2]) << 8 | data[at + 3];
+    if (segment < 2 || segment > size - at - 2) return false;
+    if (marker == 0xE1 && segment >= 8 && std::memcmp(data + at + 4, "Exif\0\0", 6) == 0) {
+      offset = at + 4;
+      length = segment - 2;
+      return true;
+    }
+    at += 2 + segment;
   }
   return false;
 }

@@ -30,6 +30,12 @@ void SetExifOrientation(FIBITMAP* bitmap, uint16_t value);
 // header first, or after "Exif\0\0"), rewritten in place; false when the
 // block has none.
 bool PatchExifOrientation(uint8_t* block, size_t size, uint16_t value);
+// The orientation (1-8) the first directory of a raw Exif block names; 0
+// when it has none or another value.
+int ReadExifOrientation(const uint8_t* block, size_t size);
+// The "Exif\0\0" APP1 block of a JPEG held in memory (its bytes after the
+// segment length): false when the segments before the frame hold none.
+bool FindJpegExif(const uint8_t* data, size_t size, size_t& offset, size_t& length);
 
 // The option "auto_orient" = 1 (PIXAVON_AUTO_ORIENT): every load orients.
 bool AutoOrientOnLoad();

@@ -8,7 +8,9 @@
 
 #include "geometry/lossless.h"
 #include "geometry/patterns.h"
+#include "io/orientation.h"
 #include "pixavon/imaging.hpp"
+#include "pixavon/pixavon.h"
 #include "platform/text.h"
 #include "support/jpeg_fixture.h"
 
@@ -405,4 +407,109 @@ TEST_F(FileOps, MembersAreBound) {
   ASSERT_EQ(o.Invoke(id, DISPATCH_METHOD, args, 3, nullptr, 0, &result), PX_S_OK);
   EXPECT_EQ(result.vt, PX_VT_BOOL);
   EXPECT_EQ(result.u.boolVal, PX_VARIANT_FALSE);
+}
+
+namespace {
+
+// Where the displayed pixel (x, y) of a w x h upright picture lies in the
+// stored picture of EXIF orientation o.
+void StoredAt(int o, int w, int h, int x, int y, int& sx, int& sy) {
+  switch (o) {
+    case 2: sx = w - 1 - x, sy = y; break;
+    case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+    case 4: sx = x, sy = h - 1 - y; break;
+    case 5: sx = y, sy = x; break;
+    case 6: sx = y, sy = w - 1 - x; break;
+    case 7: sx = h - 1 - y, sy = w - 1 - x; break;
+    case 8: sx = h - 1 - y, sy = x; break;
+    default: sx = x, sy = y; break;
+  }
+}
+
+int OrientationOfFile(const Bytes& jpeg) {
+  size_t at = 0, length = 0;
+  return FindJpegExif(jpeg.data(), jpeg.size(), at, length) ? ReadExifOrientation(jpeg.data() + at, length) : 0;
+}
+
+}  // namespace
+
+TEST_F(FileOps, AutoOrientTurnsAJpegUprightWithoutDecoding) {
+  // 48 x 32 stored at 4:4:4 (8 x 8 blocks): every turn is whole blocks, nothing trimmed.
+  const int SW = 48, SH = 32;
+  const Bytes plain = MakeJpeg(SW, SH, TJSAMP_444);
+  int sw = 0, sh = 0;
+  Bytes stored;
+  ASSERT_TRUE(DecodeJpeg(plain, sw, sh, stored));
+  for (int o = 2; o <= 8; ++o) {
+    SCOPED_TRACE(testing::Message() << "orientation " << o);
+    const Bytes tagged = InsertSegment(plain, BuildExifSegment({ExifShort(0x0112, uint16_t(o))}, {}));
+    const std::string in = Jpeg("in" + std::to_string(o) + ".jpg", tagged), out = dir.File("up.jpg");
+    FileTarget target;
+    const std::u16string source = ToUtf16(in);
+    target.strFile = source;
+    target.strSaveAs = ToUtf16(out);
+    ASSERT_TRUE(ops::FileAutoOrient(target, false));
+    EXPECT_EQ(ReadFileBytes(in), tagged);  // the source stays
+
+    const Bytes result = ReadFileBytes(out);
+    EXPECT_EQ(OrientationOfFile(result), 1);
+    int w = 0, h = 0;
+    Bytes upright;
+    ASSERT_TRUE(DecodeJpeg(result, w, h, upright));
+    ASSERT_EQ(w, o >= 5 ? SH : SW);
+    ASSERT_EQ(h, o >= 5 ? SW : SH);
+    // Moving coefficients changes the inverse transform's rounding only; the
+    // neighbouring turn or mirror (same size) would differ by far more.
+    auto worst = [&](int orientation) {
+      int most = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          int sx = 0, sy = 0;
+          StoredAt(orientation, w, h, x, y, sx, sy);
+          for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(upright[(size_t(y) * w + x) * 3 + c]) -
+                                           int(stored[(size_t(sy) * SW + sx) * 3 + c])));
+        }
+      return most;
+    };
+    static constexpr int kNeighbour[9] = {0, 0, 4, 2, 3, 7, 8, 5, 6};
+    EXPECT_LE(worst(o), 3);
+    EXPECT_GT(worst(kNeighbour[o]), 40);
+  }
+
+  // No tag, or tag 1: in place nothing changes; to another file, a copy.
+  for (const Bytes& upright : {plain, InsertSegment(plain, BuildExifSegment({ExifShort(0x0112, 1)}, {}))}) {
+    const std::string in = Jpeg("plain.jpg", upright), out = dir.File("copy.jpg");
+    FileTarget target;
+    const std::u16string source = ToUtf16(in);
+    target.strFile = source;
+    ASSERT_TRUE(ops::FileAutoOrient(target, false));
+    EXPECT_EQ(ReadFileBytes(in), upright);
+    target.strSaveAs = ToUtf16(out);
+    ASSERT_TRUE(ops::FileAutoOrient(target, false));
+    EXPECT_EQ(ReadFileBytes(out), upright);
+  }
+}
+
+TEST_F(FileOps, AutoOrientThroughTheCInterface) {
+  PxObject* p = nullptr;
+  ASSERT_EQ(pxCreateInstance("Pixavon.Imaging", nullptr, &p), PX_S_OK);
+  const Bytes tagged = InsertSegment(MakeJpeg(48, 32, TJSAMP_444), BuildExifSegment({ExifShort(0x0112, 6)}, {}));
+  const std::string in = Jpeg("six.jpg", tagged);
+  EXPECT_EQ(pxFileAutoOrient(p, in.c_str(), nullptr), 1);  // in place
+  int w = 0, h = 0;
+  Bytes rgb;
+  const Bytes turned = ReadFileBytes(in);
+  ASSERT_TRUE(DecodeJpeg(turned, w, h, rgb));
+  EXPECT_EQ(w, 32);
+  EXPECT_EQ(h, 48);
+  EXPECT_EQ(OrientationOfFile(turned), 1);
+
+  const std::string missing = dir.File("missing.jpg");
+  EXPECT_EQ(pxFileAutoOrient(p, missing.c_str(), nullptr), 0);
+  const char* why = nullptr;
+  EXPECT_NE(pxLastError(p, &why), 0);
+  EXPECT_NE(std::string(why).find("missing.jpg"), std::string::npos) << why;
+  EXPECT_EQ(pxFileAutoOrient(p, nullptr, nullptr), 0);
+  pxRelease(p);
 }
