@@ -99,6 +99,22 @@ class Keywords(unittest.TestCase):
         self.assertIn("nResize (optional; default Exact (0))", doc)
         self.assertIn("NearestNeighbor = 4", doc)
 
+    def test_extended_format_words_are_left_to_the_library(self):
+        # With formats=extended the conversion knows formats the table does
+        # not list: the raising object lets the library decide.
+        img = pixavon.Imaging(raise_errors=True)
+        self.assertTrue(img.Create(8, 8))
+        with self.assertRaises(ValueError):
+            img.SaveToStream("WebP")
+        before = pixavon.get_option("formats")
+        pixavon.set_option("formats", "extended")
+        try:
+            self.assertEqual(img.SaveToStream("WebP")[8:12], b"WEBP")
+            # An unknown word gets the conversion's answer: the default, the image's own format.
+            self.assertEqual(img.SaveToStream("WebQ"), img.SaveToStream())
+        finally:
+            pixavon.set_option("formats", before or "")
+
     def test_help_says_what_each_word_does(self):
         doc = pixavon.Imaging().Resize.__doc__
         self.assertIn("Fit (1): shrinks, keeping the aspect ratio", doc)
