@@ -25,7 +25,7 @@ void BM_WidthByInvoke(benchmark::State& state) {
   for (auto _ : state) {
     PxVariant result{};
     img->Invoke(id, PX_DISPATCH_PROPERTYGET, nullptr, 0, nullptr, 0, &result);
-    benchmark::DoNotOptimize(result.lVal);
+    benchmark::DoNotOptimize(result.u.lVal);
   }
   state.SetItemsProcessed(state.iterations());
   img->Release();
@@ -43,15 +43,15 @@ void BM_WidthByCInterface(benchmark::State& state) {
   pxGetIDsOfNames("Width", &width);
   PxVariant args[2]{};
   args[0].vt = PX_VT_I4;
-  args[0].lVal = 64;
+  args[0].u.lVal = 64;
   args[1].vt = PX_VT_I4;
-  args[1].lVal = 48;
+  args[1].u.lVal = 48;
   PxVariant made{};
   pxInvoke(img, create, PX_DISPATCH_METHOD, args, 2, nullptr, 0, &made);
   for (auto _ : state) {
     PxVariant result{};
     pxInvoke(img, width, PX_DISPATCH_PROPERTYGET, nullptr, 0, nullptr, 0, &result);
-    benchmark::DoNotOptimize(result.lVal);
+    benchmark::DoNotOptimize(result.u.lVal);
   }
   state.SetItemsProcessed(state.iterations());
   pxRelease(img);

@@ -9,6 +9,7 @@
 //   --strict                       also stop at the first member that answers false
 //   --jobs N                       run the inputs of a batch in N processes at a time
 //   --output-dir DIR, --output-ext .EXT   where OutputFile points
+//   --formats extended             also load and save WebP, AVIF, HEIC, JPEG 2000, ... (set before any load)
 //
 // A script has one statement per line:
 //   LoadFromFile "in.jpg"          call a member; arguments separated by commas,
@@ -21,6 +22,8 @@
 //   WriteFile "out.png", data      write a byte array to a file
 //   data = ReadFile("in.png")      read a file into a byte array
 //   Print Len(text)                the length of a text or byte array
+//   Draft 800, 600                 the next load decodes a JPEG at 1/2, 1/4 or 1/8 while it stays at least that big
+//   AutoOrient                     turn the image upright as its EXIF orientation says
 //   ' a comment
 // Literals: integers, &H hexadecimal, decimals, "text" ("" inside for a quote),
 // True, False. Names are matched in any letter case.
@@ -116,7 +119,7 @@ struct Expr {
   std::vector<Expr> args;  // for calls
 };
 
-enum class StmtKind { kCall, kAssign, kPrint, kWriteFile };
+enum class StmtKind { kCall, kAssign, kPrint, kWriteFile, kDraft, kAutoOrient };
 struct Stmt {
   int line = 0;
   std::string source;
@@ -202,6 +205,12 @@ class Parser {
       st.args = ArgList(false);
     } else if (lower == "writefile") {
       st.kind = StmtKind::kWriteFile;
+      st.args = Peek('(') ? ParenArgs() : ArgList(false);
+    } else if (lower == "draft" && !Peek('=')) {
+      st.kind = StmtKind::kDraft;
+      st.args = Peek('(') ? ParenArgs() : ArgList(false);
+    } else if (lower == "autoorient" && !Peek('=')) {
+      st.kind = StmtKind::kAutoOrient;
       st.args = Peek('(') ? ParenArgs() : ArgList(false);
     } else if (Peek('=')) {
       ++m_pos;
@@ -439,6 +448,13 @@ class Runner {
           for (const Expr& a : st.args) checkExpr(a, checkExpr);
           if (st.args.size() != 2) fail("WriteFile takes a path and a byte array");
           break;
+        case StmtKind::kDraft:
+          for (const Expr& a : st.args) checkExpr(a, checkExpr);
+          if (st.args.size() != 2) fail("Draft takes a width and a height (0: any)");
+          break;
+        case StmtKind::kAutoOrient:
+          if (!st.args.empty()) fail("AutoOrient takes no arguments");
+          break;
         case StmtKind::kAssign: {
           checkExpr(st.value, checkExpr);
           const MemberRow* row = FindRow(st.target);
@@ -632,6 +648,34 @@ class Runner {
         Call(row, st.args, st);
         break;
       }
+      case StmtKind::kDraft: {
+        uint32_t size[2];
+        for (int i = 0; i < 2; ++i) {
+          Variant v = Value(st.args[size_t(i)], st);
+          int64_t n = v.vt == PX_VT_I4 ? v.u.lVal : v.vt == PX_VT_I8 ? v.u.llVal : -1;
+          if (n < 0 || n > int64_t(UINT32_MAX))
+            throw ScriptError{st.line, st.source, "Draft needs a width and a height from 0 to 4294967295"};
+          size[i] = uint32_t(n);
+        }
+        PxHRESULT hr = pxDraft(m_obj, size[0], size[1]);
+        if (hr != PX_S_OK) {
+          char buf[64];
+          std::snprintf(buf, sizeof buf, "Draft failed with status 0x%08X", unsigned(hr));
+          throw ScriptError{st.line, st.source, buf};
+        }
+        break;
+      }
+      case StmtKind::kAutoOrient:
+        if (!pxAutoOrient(m_obj)) {
+          const char* why = nullptr;
+          pxLastError(m_obj, &why);
+          ScriptError failure{st.line, st.source,
+                              std::string("AutoOrient failed") + (why && *why ? ": " + std::string(why) : "")};
+          if (m_strict) throw failure;
+          Report(failure);
+          m_failed = true;
+        }
+        break;
     }
   }
 
@@ -671,6 +715,9 @@ const char* kHelp =
     "  Print Width, Height           print values (byte arrays print as their length)\n"
     "  WriteFile \"out.png\", data     write a byte array; ReadFile(\"in.png\") reads one\n"
     "  Print Len(text)               the length of a text or byte array\n"
+    "  Draft 800, 600                the next load decodes a JPEG at 1/2, 1/4 or 1/8 of its size, the smallest\n"
+    "                                that is still at least 800 x 600 (0: any); faster, pixels differ slightly\n"
+    "  AutoOrient                    turn and mirror the image upright as its EXIF orientation says (tag set to 1)\n"
     "  ' comment\n"
     "Literals: 12, -3, &HFF8800, 1.5, \"text\" (\"\" for a quote), True, False.\n"
     "\n"
@@ -685,6 +732,8 @@ const char* kHelp =
     "  --jobs N              run up to N inputs at a time, each in its own process (default 1)\n"
     "  --output-dir DIR      the folder of OutputFile (default pixavon-out; made when missing)\n"
     "  --output-ext .EXT     the extension of OutputFile (default: the input's own)\n"
+    "  --formats extended    also load and save WebP, AVIF, HEIC, JPEG 2000, OpenEXR, JPEG XR and read camera RAW\n"
+    "                        (as PIXAVON_FORMATS=extended does; --formats default: only the usual table)\n"
     "  --members             list DISPID, name, kind and parameters (? marks optional ones)\n"
     "  --version             print the version\n"
     "  --policy              print the resource and network policy in force (PIXAVON_POLICY and friends)\n"
@@ -903,6 +952,13 @@ int ParseArguments(int argc, char** argv, Options& o) {
       auto dir = value();
       if (!dir || dir->empty()) return Usage("--output-dir needs a folder");
       o.outputDir = *dir;
+    } else if (a == "--formats") {
+      // Process-wide, set before the script runs, so that every load sees it
+      // (the processes of a batch inherit it). "default" switches off what
+      // PIXAVON_FORMATS switched on.
+      auto v = value();
+      if (!v || (*v != "extended" && *v != "default") || pxSetOption("formats", v->c_str()) != PX_S_OK)
+        return Usage("--formats takes extended or default");
     } else if (a == "--output-ext") {
       auto ext = value();
       if (!ext) return Usage("--output-ext needs an extension such as .png");

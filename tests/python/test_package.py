@@ -4,6 +4,7 @@ import inspect
 import os
 import pathlib
 import re
+import sys
 import tempfile
 import threading
 import time
@@ -98,14 +99,55 @@ class Keywords(unittest.TestCase):
         self.assertIn("nResize (optional; default Exact (0))", doc)
         self.assertIn("NearestNeighbor = 4", doc)
 
-    def test_tables_match_the_conversion(self):
+    def test_extended_format_words_are_left_to_the_library(self):
+        # With formats=extended the conversion knows formats the table does
+        # not list: the raising object lets the library decide.
+        img = pixavon.Imaging(raise_errors=True)
+        self.assertTrue(img.Create(8, 8))
+        with self.assertRaises(ValueError):
+            img.SaveToStream("WebP")
+        before = pixavon.get_option("formats")
+        pixavon.set_option("formats", "extended")
+        try:
+            self.assertEqual(img.SaveToStream("WebP")[8:12], b"WEBP")
+            # An unknown word gets the conversion's answer: the default, the image's own format.
+            self.assertEqual(img.SaveToStream("WebQ"), img.SaveToStream())
+        finally:
+            pixavon.set_option("formats", before or "")
+
+    def test_help_says_what_each_word_does(self):
+        doc = pixavon.Imaging().Resize.__doc__
+        self.assertIn("Fit (1): shrinks, keeping the aspect ratio", doc)
+        self.assertIn("Exact (0): stretches", doc)
+        self.assertIn("NearestNeighbor (4): box filter", doc)
+        # Every keyword parameter of every member, e.g. the pen cap of SetPen.
+        self.assertIn("Round (2): the ends of dashes are rounded", pixavon.Imaging().SetPen.__doc__)
+
+    def test_tables_match_the_conversion_and_every_word_has_a_meaning(self):
+        # The words come from the library (pxMemberParamKeywords): each
+        # parameter's table is one of the conversion's tables, word for word,
+        # and every word of every table has its sentence in _meanings.
         source = pathlib.Path(__file__).resolve().parents[2] / "src" / "component" / "convert.cpp"
         tables = {}
         for name, body in re.findall(r"PX_TABLE\(k(\w+),(.*?)\)\n", source.read_text(), re.S):
             tables[name] = [(w, int(v)) for w, v in re.findall(r'\{"(\w+)", (-?\d+)\}', body)]
-        from pixavon import _keywords
-        for name, entries in _keywords._TABLES.items():
-            self.assertEqual(entries, tables.get(name), name)
+        self.assertGreaterEqual(len(tables), 20)
+        from pixavon import _meanings, _native
+        seen = set()
+        for m in _native._MEMBERS:
+            for param, table in m["keywords"].items():
+                name = _meanings.table_name(w for w, _ in table)
+                self.assertEqual(table, tables.get(name), (m["name"], param))
+                seen.add(name)
+        self.assertTrue({"Resize", "Format", "Interpolation", "Anchor", "TriState"} <= seen, seen)
+        self.assertEqual(sorted(_meanings.MEANINGS), sorted(tables))
+        for name, entries in tables.items():
+            self.assertEqual(sorted(_meanings.MEANINGS[name]), sorted(w for w, _ in entries), name)
+            for word, _ in entries:
+                self.assertTrue(_meanings.meaning(name, word), (name, word))
+        resize = _native._BY_NAME["resize"]
+        self.assertEqual(resize["keywords"]["nResize"], [("Exact", 0), ("Fit", 1), ("Zoom", 2)])
+        self.assertNotIn("nWidth", resize["keywords"])
 
 
 class Paths(unittest.TestCase):
@@ -226,6 +268,39 @@ class Threads(unittest.TestCase):
             t.join()
         (a0, a1), (b0, b1) = spans
         self.assertLess(max(a0, b0), min(a1, b1), spans)
+
+    def test_another_thread_completes_calls_during_a_long_call(self):
+        # With a switch interval far longer than the test, a thread that holds
+        # the interpreter lock keeps it until it blocks. The long member's
+        # thread blocks nowhere but in the foreign call: the other thread can
+        # finish calls while it runs only because ctypes releases the lock there.
+        rng = numpy.random.default_rng(2)
+        big = pixavon.from_numpy(rng.integers(0, 256, (1200, 1200, 3), dtype=numpy.uint8))
+        small = pixavon.Imaging()
+        self.assertTrue(small.Create(64, 48, False, 0x102030, 100))
+        entering, finished = threading.Event(), threading.Event()
+
+        def long_call():
+            entering.set()
+            big.FilterMedian(9)
+            finished.set()
+
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(1000.0)
+        try:
+            worker = threading.Thread(target=long_call)
+            worker.start()
+            entering.wait()
+            during = 0
+            while not finished.is_set():
+                self.assertTrue(small.AdjustBrightness(1))
+                self.assertEqual(small.Width, 64)
+                if not finished.is_set():
+                    during += 1
+            worker.join()
+        finally:
+            sys.setswitchinterval(interval)
+        self.assertGreaterEqual(during, 3)
 
     def test_objects_on_two_threads(self):
         results = {}

@@ -158,6 +158,97 @@ class RealJobs(unittest.TestCase):
 
 
 @unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+class DraftOrientAndFormats(unittest.TestCase):
+    def run_runner(self, *args):
+        return subprocess.run([RUNNER, *args], capture_output=True, text=True, timeout=300)
+
+    def test_draft_serves_the_next_load(self):
+        with tempfile.TemporaryDirectory() as d:
+            jpeg, png = os.path.join(d, "big.jpg"), os.path.join(d, "big.png")
+            r = self.run_runner("-e", "Create 4000, 3000, False, &H336699, 100", "-e", 'SaveToFile "%s"' % jpeg,
+                                "-e", "Resize 400, 300", "-e", 'SaveToFile "%s"' % png)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            load = 'LoadFromFile "%s"' % jpeg
+            r = self.run_runner("--strict", "-e", "Draft 800, 600", "-e", load, "-e", "Print Width, Height",
+                                "-e", load, "-e", "Print Width, Height",
+                                "-e", "w = 2100", "-e", "Draft(w, 0)", "-e", load, "-e", "Print Width, Height",
+                                "-e", "Draft 800, 600", "-e", 'LoadFromFile "%s"' % png, "-e", "Print Width, Height")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.splitlines(), ["1000 750", "4000 3000", "4000 3000", "400 300"])
+            # In a batch, every input's object takes the request.
+            out = os.path.join(d, "out")
+            r = self.run_runner("--output-dir", out, "--output-ext", ".png", "-e", "Draft 500, 0",
+                                "-e", "LoadFromFile InputFile", "-e", "Print Width", "--", jpeg)
+            self.assertEqual((r.returncode, r.stdout), (0, "500\n"), r.stderr)
+
+    def test_statement_errors_stop_before_running(self):
+        for line, reason in [("Draft 800", "Draft takes a width and a height"),
+                             ("Draft 1, 2, 3", "Draft takes a width and a height"),
+                             ("AutoOrient 6", "AutoOrient takes no arguments"),
+                             ("Draft 800, nothing", "unknown member or variable")]:
+            r = self.run_runner("-e", "Print 1", "-e", line)
+            self.assertEqual((r.returncode, r.stdout), (2, ""), line)
+            self.assertIn(reason, r.stderr)
+        r = self.run_runner("-e", "Print 1", "-e", "Draft -1, 0", "-e", "Print 2")
+        self.assertEqual((r.returncode, r.stdout), (1, "1\n"), r.stderr)
+        self.assertIn("line 2: Draft -1, 0", r.stderr)
+
+    def test_auto_orient(self):
+        # No image: reported with its reason; the run goes on without --strict.
+        r = self.run_runner("-e", "AutoOrient", "-e", "Print 1")
+        self.assertEqual((r.returncode, r.stdout), (1, "1\n"), r.stderr)
+        self.assertIn("AutoOrient failed: ", r.stderr)
+        r = self.run_runner("--strict", "-e", "AutoOrient", "-e", "Print 1")
+        self.assertEqual((r.returncode, r.stdout), (1, ""), r.stderr)
+        r = self.run_runner("--strict", "-e", "Create 30, 20", "-e", "AutoOrient", "-e", "Print Width, Height")
+        self.assertEqual((r.returncode, r.stdout), (0, "30 20\n"), r.stderr)
+        try:
+            import PIL.Image
+        except ImportError:  # pragma: no cover
+            self.skipTest("PIL (python3-pil) writes the file with orientation 6")
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "o6.jpg")
+            exif = PIL.Image.Exif()
+            exif[0x0112] = 6
+            PIL.Image.new("RGB", (40, 24), (200, 30, 30)).save(path, exif=exif.tobytes())
+            r = self.run_runner("--strict", "-e", 'LoadFromFile "%s"' % path, "-e", "Print Width, Height",
+                                "-e", "AutoOrient", "-e", "Print Width, Height")
+            self.assertEqual((r.returncode, r.stdout), (0, "40 24\n24 40\n"), r.stderr)
+
+    def test_formats_option(self):
+        with tempfile.TemporaryDirectory() as d:
+            webp = os.path.join(d, "a.webp")
+            save = ["-e", "Create 30, 20, False, &H336699, 100", "-e", 'SaveToFile "%s", "WebP"' % webp]
+            r = self.run_runner(*save)
+            self.assertEqual(r.returncode, 1, r.stderr)  # the format table stops at 29 without the option
+            self.assertFalse(os.path.exists(webp))
+            r = self.run_runner("--formats", "extended", "--strict", *save, "-e", 'LoadFromFile "%s"' % webp,
+                                "-e", "Print Width, Height, FormatAsString")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.split()[:2], ["30", "20"])
+            # A batch's processes see the option too.
+            r = self.run_runner("--formats", "extended", "--jobs", "2", "--output-dir", os.path.join(d, "out"),
+                                "--output-ext", ".png", "-e", "LoadFromFile InputFile", "-e", "SaveToFile OutputFile",
+                                "--", webp)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertTrue(os.path.exists(os.path.join(d, "out", "a.png")))
+            # default switches off what the environment switched on.
+            env = dict(os.environ, PIXAVON_FORMATS="extended")
+            r = subprocess.run([RUNNER, "--formats", "default", "-e", 'LoadFromFile "%s"' % webp],
+                               capture_output=True, text=True, timeout=60, env=env)
+            self.assertEqual(r.returncode, 1, r.stderr)
+        for args in (["-e", "Print 1", "--formats"], ["--formats", "every", "-e", "Print 1"]):
+            r = self.run_runner(*args)
+            self.assertEqual((r.returncode, r.stdout), (2, ""), args)
+            self.assertIn("--formats", r.stderr)
+
+    def test_help_lists_them(self):
+        text = self.run_runner("--help").stdout
+        for word in ("Draft 800, 600", "AutoOrient", "--formats extended"):
+            self.assertIn(word, text)
+
+
+@unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
 class RunnerUnderHostileInput(unittest.TestCase):
     def test_policy_is_printed(self):
         env = dict(os.environ)

@@ -16,10 +16,15 @@ that fails answers False, 0, "" or b"" and ``img.last_error`` says why
 (``pixavon.Imaging(raise_errors=True)`` raises instead). Paths may be
 ``os.PathLike``. ``img.to_numpy()`` / ``pixavon.from_numpy(array)`` and
 ``to_pil()`` / ``from_pil()`` move pixels without an encoded file.
+``img.draft(800, 600)`` lets the next load decode a JPEG at 1/2, 1/4 or 1/8
+of its size when that still covers 800 x 600; ``img.auto_orient()`` turns
+the image upright from its EXIF orientation. ``help(img.Resize)`` lists each
+keyword parameter's words and what each does.
 
-Threads: objects are independent; one object is used by one thread at a time.
-Calls release the interpreter lock, so objects on different threads work at
-the same time.
+Threads: objects are independent; one object is used by one thread at a time
+(an object serialises calls anyway). Calls release the interpreter lock, so
+objects on different threads work at the same time; examples/dask_batch.py
+spreads a batch over Dask workers, each task with an object of its own.
 """
 
 from ._native import (  # noqa: F401

@@ -8,7 +8,7 @@ import os
 import struct
 from pathlib import Path
 
-from . import _keywords
+from . import _meanings
 
 try:  # literal defaults of optional parameters (scripts/gen-reference)
     from ._defaults import DEFAULTS as _DEFAULTS
@@ -132,6 +132,9 @@ _lib.pxMemberInfo.restype = ctypes.c_int32
 _lib.pxMemberParam.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_char_p),
                                ctypes.POINTER(ctypes.c_int32)]
 _lib.pxMemberParam.restype = ctypes.c_int32
+_lib.pxMemberParamKeywords.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_char_p),
+                                       ctypes.POINTER(ctypes.c_int32), ctypes.c_uint32]
+_lib.pxMemberParamKeywords.restype = ctypes.c_int32
 _lib.pxMemberImplemented.argtypes = [ctypes.c_uint32]
 _lib.pxMemberImplemented.restype = ctypes.c_int32
 _lib.PxSysAllocStringLen.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
@@ -155,6 +158,10 @@ _lib.pxGetPixels.restype = ctypes.c_int32
 _lib.pxSetPixels.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_uint32, ctypes.c_void_p,
                              ctypes.c_size_t]
 _lib.pxSetPixels.restype = ctypes.c_int32
+_lib.pxDraft.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32]
+_lib.pxDraft.restype = ctypes.c_int32
+_lib.pxAutoOrient.argtypes = [ctypes.c_void_p]
+_lib.pxAutoOrient.restype = ctypes.c_int32
 
 __version__ = _lib.pxVersion().decode()
 
@@ -342,6 +349,17 @@ def _check(hr, what=""):
         raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (what, hr & 0xFFFFFFFF))
 
 
+def _param_keywords(row, param):
+    """[(word, value), ...] of a keyword parameter, in the conversion's
+    order, as the library knows them; None for other parameters."""
+    n = _lib.pxMemberParamKeywords(row, param, None, None, 0)
+    if n <= 0:
+        return None
+    words, values = (ctypes.c_char_p * n)(), (ctypes.c_int32 * n)()
+    _lib.pxMemberParamKeywords(row, param, words, values, n)
+    return [(words[k].decode(), values[k]) for k in range(n)]
+
+
 def _load_members():
     rows = []
     for i in range(_lib.pxMemberCount()):
@@ -349,15 +367,18 @@ def _load_members():
                                                  ctypes.c_int32(), ctypes.c_char_p(), ctypes.c_uint32())
         _lib.pxMemberInfo(i, ctypes.byref(dispid_), ctypes.byref(name), ctypes.byref(kind),
                           ctypes.byref(result), ctypes.byref(help_), ctypes.byref(n))
-        params = []
+        params, keywords = [], {}
         for p in range(n.value):
             pname, ptype = ctypes.c_char_p(), ctypes.c_int32()
             _lib.pxMemberParam(i, p, ctypes.byref(pname), ctypes.byref(ptype))
             params.append((pname.value.decode(), _PARAM_TYPES[ptype.value]))
+            table = _param_keywords(i, p)
+            if table:
+                keywords[params[-1][0]] = table
         rows.append({
             "dispid": dispid_.value, "name": name.value.decode(), "kind": _KINDS[kind.value],
             "result": _RESULT_TYPES[result.value], "help": help_.value.decode(), "params": params,
-            "implemented": bool(_lib.pxMemberImplemented(i)),
+            "keywords": keywords, "implemented": bool(_lib.pxMemberImplemented(i)),
         })
     return rows
 
@@ -445,6 +466,18 @@ def _signature(m):
     return inspect.Signature(params)
 
 
+def keyword_lines(table, indent):
+    """Help lines for a keyword parameter: its words with their numbers, then
+    one line a word saying what it does (also used by scripts/gen-reference)."""
+    lines = [indent + "a word or its number: " + ", ".join("%s = %d" % wv for wv in table)]
+    name = _meanings.table_name(w for w, _ in table)
+    for word, value in table:
+        text = _meanings.meaning(name, word) if name else ""
+        if text:
+            lines.append("%s  %s (%d): %s" % (indent, word, value, text))
+    return lines
+
+
 def _doc(m):
     lines = [m["help"], ""]
     lines.append("DISPID %d, %s, result: %s" % (m["dispid"], m["kind"], m["result"]))
@@ -457,9 +490,9 @@ def _doc(m):
                     name, default if default else "the member's own, when left out or pixavon.Missing"))
             else:
                 lines.append("  %s (%s, required)" % (name, kind))
-            table = _keywords.words(name)
+            table = m["keywords"].get(name)
             if table:
-                lines.append("      a word or its number: " + ", ".join("%s = %d" % wv for wv in table))
+                lines += keyword_lines(table, "      ")
     if not m["implemented"]:
         lines.append("(not available in this build)")
     return "\n".join(lines)
@@ -535,10 +568,11 @@ class Imaging:
         lower = {p[0].lower(): p for p in member["params"]}
         for key, value in named.items():
             p = lower.get(key.lower())
-            if p is not None and isinstance(value, str) and _keywords.words(p[0]) is not None:
-                if not _keywords.known(p[0], value):
+            table = member["keywords"].get(p[0]) if p is not None else None
+            if table is not None and isinstance(value, str):
+                if not any(w.lower() == value.lower() for w, _ in table) and not _extended_format_word(table):
                     raise ValueError("%s: %s does not know the word %r; it takes %s" % (
-                        member["name"], p[0], value, ", ".join(w for w, _ in _keywords.words(p[0]))))
+                        member["name"], p[0], value, ", ".join(w for w, _ in table)))
                 continue
             if p is None or isinstance(value, bool) or not isinstance(value, int):
                 continue
@@ -602,6 +636,42 @@ class Imaging:
     def __dir__(self):
         return sorted(set(object.__dir__(self)) | {m["name"] for m in _MEMBERS})
 
+    # Requests outside the member index.
+    def draft(self, width=0, height=0):
+        """Asks the next load (file, bytes, Base64 or URL) to decode a JPEG at
+        the smallest of the scales 1/1, 1/2, 1/4 and 1/8 that still leaves the
+        image at least `width` wide and `height` high (0: any), as a thumbnail
+        or a small result needs no more. The request serves that one load and
+        is then forgotten; other formats load in full. The pixels differ
+        slightly from a full decode followed by a resize. True when recorded;
+        ValueError for a negative or too large size."""
+        if not self._handle:
+            raise Error(E_POINTER, "the object is closed")
+        for name, value in (("width", width), ("height", height)):
+            if isinstance(value, bool) or not isinstance(value, int):
+                raise TypeError("draft: %s must be a whole number, not %r" % (name, value))
+            if not 0 <= value <= 0xFFFFFFFF:
+                raise ValueError("draft: %s must be from 0 to 4294967295 (%d given)" % (name, value))
+        hr = _lib.pxDraft(self._handle, width, height)
+        if hr != 0:
+            raise Error(hr & 0xFFFFFFFF, "draft failed with HRESULT 0x%08X" % (hr & 0xFFFFFFFF))
+        return True
+
+    def auto_orient(self):
+        """Turns and mirrors the working image as its EXIF orientation (1-8)
+        says, so that it shows upright, and sets the tag to 1 (also in the
+        Exif block that JPEG and PNG output carry). True when done, also when
+        there is no tag; False without an image, with the reason in
+        ``last_error`` (raise_errors=True raises pixavon.Error instead)."""
+        if not self._handle:
+            raise Error(E_POINTER, "the object is closed")
+        if _lib.pxAutoOrient(self._handle):
+            return True
+        if self._raise_errors:
+            err = self.last_error
+            raise Error(0, err.text or "auto_orient failed", last_error=err)
+        return False
+
     # Pixels without an encoded file.
     def to_numpy(self):
         """The working image as a numpy array of H x W x 3 (24-bit image) or
@@ -640,6 +710,13 @@ class Imaging:
         from PIL import Image
         a = self.to_numpy()
         return Image.fromarray(a, "RGBA" if a.shape[2] == 4 else "RGB")
+
+
+def _extended_format_word(table):
+    """Whether a word the format table lacks may still be a format: with the
+    option formats=extended the conversion knows more formats than the
+    table lists, so the library decides."""
+    return _meanings.table_name(w for w, _ in table) == "Format" and get_option("formats") == "extended"
 
 
 # Optional parameters that are sizes: negative ones never succeed.
