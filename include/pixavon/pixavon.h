@@ -123,7 +123,8 @@ PX_API int32_t pxGetOption(const char* name, char* buffer, uint32_t size);
 
 /* Draft loading: the next load of `object` (file, stream, Base64 or URL)
  * decodes a JPEG at the smallest of the scales 1/1, 1/2, 1/4 and 1/8 that
- * still leaves the image at least `width` wide and `height` high (0: any).
+ * still leaves the image at least `width` wide and `height` high (0 for one
+ * side: any; 0 for both asks for nothing, so the load decodes in full).
  * The request serves that one load, whatever its format, and is then
  * forgotten; other formats load in full. The image's facts (Width, Height)
  * describe what was decoded. Pixels differ slightly from a full decode

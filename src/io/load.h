@@ -152,7 +152,7 @@ bool Create(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight, bool bTranspar
 bool SetTransparency(CImagingEngine& e, bool bTransparency, int32_t nMask);
 
 // Asks the next load of this engine to decode a JPEG in draft size (see
-// LoadRequest); 0 for a side means any. Always true.
+// LoadRequest); 0 for a side means any, 0 for both a full decode. Always true.
 bool Draft(CImagingEngine& e, uint32_t nWidth, uint32_t nHeight);
 
 }  // namespace ops

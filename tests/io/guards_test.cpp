@@ -382,7 +382,9 @@ TEST_F(DecoderGuards, MakerNotesAreCheckedWhereFreeImageParsesThem) {
         plain, test::BuildExifSegment({test::ExifAscii(0x010F, c.make)}, {test::ExifUndefined(0x927C, c.note)}));
     CImagingEngine e;
     EXPECT_EQ(ops::LoadFromStream(e, jpeg.data(), jpeg.size(), 0, false, false), c.loads);
-    if (!c.loads) EXPECT_EQ(e.m_lastError.text, "the file's structure is damaged");
+    if (!c.loads) {
+      EXPECT_EQ(e.m_lastError.text, "the file's structure is damaged");
+    }
   }
 }
 

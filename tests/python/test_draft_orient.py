@@ -142,6 +142,32 @@ class AutoOrient(unittest.TestCase):
                     else:
                         self.assertEqual(back.ExifOrientation, "top, left side")
 
+    def test_whole_file_turns_without_touching_the_working_image(self):
+        with tempfile.TemporaryDirectory() as d:
+            path, out = os.path.join(d, "o6.jpg"), os.path.join(d, "up.jpg")
+            self.write(path, 6)
+            with open(path, "rb") as f:
+                before = f.read()
+            img = pixavon.Imaging()
+            self.assertTrue(img.Create(7, 5))
+            self.assertIs(img.file_auto_orient(path, out), True)
+            self.assertEqual((img.Width, img.Height), (7, 5))
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), before)
+            up = pixavon.Imaging()
+            self.assertTrue(up.LoadFromFile(out))
+            self.assertEqual((up.Width, up.Height), (24, 40))
+            self.assertEqual(up.ExifOrientation, "top, left side")
+            stored = pixavon.Imaging()
+            self.assertTrue(stored.LoadFromFile(path))
+            # Moving the compressed blocks changes the decoder's rounding only.
+            diff = numpy.abs(up.to_numpy().astype(int) - numpy.rot90(stored.to_numpy(), -1).astype(int))
+            self.assertLessEqual(diff.max(), 3)
+            self.assertIs(img.file_auto_orient(os.path.join(d, "missing.jpg")), False)
+            self.assertIn("missing.jpg", img.last_error.text)
+            with self.assertRaises(FileNotFoundError):
+                pixavon.Imaging(raise_errors=True).file_auto_orient(os.path.join(d, "missing.jpg"))
+
     def test_without_an_image(self):
         img = pixavon.Imaging()
         self.assertIs(img.auto_orient(), False)

@@ -162,6 +162,8 @@ _lib.pxDraft.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint32]
 _lib.pxDraft.restype = ctypes.c_int32
 _lib.pxAutoOrient.argtypes = [ctypes.c_void_p]
 _lib.pxAutoOrient.restype = ctypes.c_int32
+_lib.pxFileAutoOrient.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p]
+_lib.pxFileAutoOrient.restype = ctypes.c_int32
 
 __version__ = _lib.pxVersion().decode()
 
@@ -640,7 +642,8 @@ class Imaging:
     def draft(self, width=0, height=0):
         """Asks the next load (file, bytes, Base64 or URL) to decode a JPEG at
         the smallest of the scales 1/1, 1/2, 1/4 and 1/8 that still leaves the
-        image at least `width` wide and `height` high (0: any), as a thumbnail
+        image at least `width` wide and `height` high (0 for one side: any; 0
+        for both: a full decode), as a thumbnail
         or a small result needs no more. The request serves that one load and
         is then forgotten; other formats load in full. The pixels differ
         slightly from a full decode followed by a resize. True when recorded;
@@ -670,6 +673,28 @@ class Imaging:
         if self._raise_errors:
             err = self.last_error
             raise Error(0, err.text or "auto_orient failed", last_error=err)
+        return False
+
+    def file_auto_orient(self, path, save_as=None):
+        """Turns a whole image file upright as its EXIF orientation says and
+        sets the tag to 1, writing to `save_as` or, without it, over `path`.
+        A JPEG is turned without decoding, so without loss (partial blocks at
+        the right and bottom edges are trimmed); a JPEG without a tag is left
+        as it is (copied to `save_as`); other formats are decoded, turned and
+        written again. The working image is not touched. True when done; False
+        with the reason in ``last_error`` (raise_errors=True raises
+        FileNotFoundError for a missing file, pixavon.Error otherwise)."""
+        if not self._handle:
+            raise Error(E_POINTER, "the object is closed")
+        source = os.fsencode(os.fspath(path))
+        target = os.fsencode(os.fspath(save_as)) if save_as is not None else None
+        if _lib.pxFileAutoOrient(self._handle, source, target):
+            return True
+        if self._raise_errors:
+            err = self.last_error
+            if not os.path.exists(source):
+                raise FileNotFoundError(errno.ENOENT, "file_auto_orient: no such file", os.fspath(path))
+            raise Error(0, err.text or "file_auto_orient failed", last_error=err)
         return False
 
     # Pixels without an encoded file.
