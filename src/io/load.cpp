@@ -296,6 +296,13 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     if (image && !SideFits(image.get(), out.failure)) return Refuse(out.failure);
   }
   if (!image) return false;
+  // FreeImage's PNG reader skips the eXIf chunk: kept as the raw block, the
+  // writers copy it and the orientation can be applied.
+  size_t exifAt = 0, exifLength = 0;
+  FITAG* raw = nullptr;
+  if (fif == FIF_PNG && !FreeImage_GetMetadata(FIMD_EXIF_RAW, image.get(), "ExifRaw", &raw) &&
+      FindPngExif(in.Data(), size_t(in.Size()), exifAt, exifLength))
+    AttachExifBlock(image.get(), in.Data() + exifAt, exifLength);
   if (AutoOrientOnLoad() && !AutoOrientBitmap(image)) return false;
 
   // Depth and transparency.
@@ -475,20 +482,7 @@ BitmapPtr DecodeHeifBitmap(const uint8_t* data, size_t size) {
     }
   }
   if (!picture.icc.empty()) FreeImage_CreateICCProfile(b.get(), picture.icc.data(), long(picture.icc.size()));
-  if (!picture.exif.empty()) {
-    // Kept as FreeImage keeps a JPEG's block, so that the writers copy it.
-    std::vector<uint8_t> raw{'E', 'x', 'i', 'f', 0, 0};
-    raw.insert(raw.end(), picture.exif.begin(), picture.exif.end());
-    if (FITAG* tag = FreeImage_CreateTag()) {
-      FreeImage_SetTagKey(tag, "ExifRaw");
-      FreeImage_SetTagType(tag, FIDT_BYTE);
-      FreeImage_SetTagCount(tag, DWORD(raw.size()));
-      FreeImage_SetTagLength(tag, DWORD(raw.size()));
-      FreeImage_SetTagValue(tag, raw.data());
-      FreeImage_SetMetadata(FIMD_EXIF_RAW, b.get(), "ExifRaw", tag);
-      FreeImage_DeleteTag(tag);
-    }
-  }
+  if (!picture.exif.empty()) AttachExifBlock(b.get(), picture.exif.data(), picture.exif.size());
   return b;
 }
 

@@ -91,6 +91,42 @@ int ReadExifOrientation(const uint8_t* block, size_t size) {
   return value >= 1 && value <= 8 ? value : 0;
 }
 
+bool FindPngExif(const uint8_t* data, size_t size, size_t& offset, size_t& length) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  size_t at = 8;
+  while (at + 12 <= size) {
+    const uint64_t n =
+        uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
+    const uint8_t* type = data + at + 4;
+    if (n > size - at - 12) return false;
+    if (std::memcmp(type, "eXIf", 4) == 0) {
+      offset = at + 8;
+      length = size_t(n);
+      return true;
+    }
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
+    at += 12 + size_t(n);
+  }
+  return false;
+}
+
+void AttachExifBlock(FIBITMAP* bitmap, const uint8_t* tiff, size_t size) {
+  if (!bitmap || !tiff || size == 0 || size > 0xFFFF0000u) return;
+  // Kept as FreeImage keeps a JPEG's block, so that the writers copy it.
+  std::vector<uint8_t> raw{'E', 'x', 'i', 'f', 0, 0};
+  raw.insert(raw.end(), tiff, tiff + size);
+  if (FITAG* tag = FreeImage_CreateTag()) {
+    FreeImage_SetTagKey(tag, "ExifRaw");
+    FreeImage_SetTagType(tag, FIDT_BYTE);
+    FreeImage_SetTagCount(tag, DWORD(raw.size()));
+    FreeImage_SetTagLength(tag, DWORD(raw.size()));
+    FreeImage_SetTagValue(tag, raw.data());
+    FreeImage_SetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", tag);
+    FreeImage_DeleteTag(tag);
+  }
+}
+
 bool FindJpegExif(const uint8_t* data, size_t size, size_t& offset, size_t& length) {
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   size_t at = 2;
@@ -152,7 +188,13 @@ bool AutoOrientOnLoad() {
 
 bool AutoOrientBitmap(BitmapPtr& bitmap) {
   if (!bitmap) return false;
-  const int orientation = ExifOrientation(bitmap.get());
+  int orientation = ExifOrientation(bitmap.get());
+  // A block FreeImage did not parse (a PNG's eXIf chunk) still says it.
+  FITAG* raw = nullptr;
+  if (orientation == 0 && FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap.get(), "ExifRaw", &raw) && raw &&
+      FreeImage_GetTagValue(raw))
+    orientation =
+        ReadExifOrientation(static_cast<const uint8_t*>(FreeImage_GetTagValue(raw)), FreeImage_GetTagLength(raw));
   if (orientation <= 1) return true;
   if (!ApplyOrientation(bitmap, orientation)) return false;
   SetExifOrientation(bitmap.get(), 1);

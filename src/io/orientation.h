@@ -36,12 +36,19 @@ int ReadExifOrientation(const uint8_t* block, size_t size);
 // The "Exif\0\0" APP1 block of a JPEG held in memory (its bytes after the
 // segment length): false when the segments before the frame hold none.
 bool FindJpegExif(const uint8_t* data, size_t size, size_t& offset, size_t& length);
+// The same for the eXIf chunk of a PNG (its data: a TIFF structure), among
+// the chunks before the image data.
+bool FindPngExif(const uint8_t* data, size_t size, size_t& offset, size_t& length);
+// Keeps an Exif block (a TIFF structure) with a bitmap the way FreeImage
+// keeps a JPEG's, so the writers copy it and the orientation can be read.
+void AttachExifBlock(FIBITMAP* bitmap, const uint8_t* tiff, size_t size);
 
 // The option "auto_orient" = 1 (PIXAVON_AUTO_ORIENT): every load orients.
 bool AutoOrientOnLoad();
 
 // Turns the bitmap into orientation 1 and sets its tag to 1; true also when
-// there was nothing to do.
+// there was nothing to do. The tag is read from the metadata, or else from
+// the raw Exif block kept with the bitmap.
 bool AutoOrientBitmap(BitmapPtr& bitmap);
 
 namespace ops {

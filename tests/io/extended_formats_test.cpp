@@ -425,6 +425,50 @@ TEST(Orientation, EveryOrientationComesOutUprightPixelForPixel) {
   }
 }
 
+// FreeImage's PNG reader skips the eXIf chunk; the load keeps it, so a PNG
+// turns upright too, exactly (a lossless format), and keeps its block.
+TEST(Orientation, PngWithAnExifChunkComesOutUprightExactly) {
+  EnsureFreeImage();
+  const unsigned W = 5, H = 3;
+  auto colourAt = [](unsigned x, unsigned y) { return Pixel{uint8_t(50 * x), uint8_t(100 * y), uint8_t(x * y), 255}; };
+  BitmapPtr upright = test::MakeBitmap(W, H, 24);
+  for (unsigned y = 0; y < H; ++y)
+    for (unsigned x = 0; x < W; ++x) test::SetPixel(upright.get(), x, y, colourAt(x, y));
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(testing::Message() << "orientation " << o);
+    const bool swapped = o >= 5;
+    CImagingEngine writer;
+    writer.m_pImage = test::MakeBitmap(swapped ? H : W, swapped ? W : H, 24);
+    for (unsigned y = 0; y < H; ++y)
+      for (unsigned x = 0; x < W; ++x) {
+        unsigned sx, sy;
+        StoredPosition(o, W, H, x, y, sx, sy);
+        test::SetPixel(writer.m_pImage.get(), sx, sy, colourAt(x, y));
+      }
+    const std::vector<uint8_t> app1 = ExifApp1(uint16_t(o));
+    AttachExifBlock(writer.m_pImage.get(), app1.data() + 10, app1.size() - 10);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(ops::SaveToStream(writer, ops::kFormatPNG, 0, Region{}, png));
+
+    ClearOption("auto_orient");
+    CImagingEngine asStored;
+    ASSERT_TRUE(ops::LoadFromStream(asStored, png.data(), png.size(), 0, false, false));
+    EXPECT_EQ(MaxDiff(writer.m_pImage.get(), asStored.m_pImage.get(), false), 0);
+    ASSERT_TRUE(ops::AutoOrient(asStored));
+    EXPECT_EQ(MaxDiff(upright.get(), asStored.m_pImage.get(), false), 0);
+    OptionScope autoOrient("auto_orient", "1");
+    CImagingEngine e;
+    ASSERT_TRUE(ops::LoadFromStream(e, png.data(), png.size(), 0, false, false));
+    EXPECT_EQ(MaxDiff(upright.get(), e.m_pImage.get(), false), 0);
+    // Written again, the block goes along with tag 1.
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(ops::SaveToStream(e, ops::kFormatPNG, 0, Region{}, again));
+    size_t at = 0, length = 0;
+    ASSERT_TRUE(FindPngExif(again.data(), again.size(), at, length));
+    EXPECT_EQ(ReadExifOrientation(again.data() + at, length), 1);
+  }
+}
+
 TEST(Orientation, ByRequestWithoutTheOption) {
   EnsureFreeImage();
   ClearOption("auto_orient");
