@@ -1,5 +1,8 @@
 #include "platform/deadline.h"
 
+#include <cstdint>
+
+#include "platform/options.h"
 #include "platform/policy.h"
 
 namespace pixavon {
@@ -11,12 +14,28 @@ thread_local int t_depth = 0;
 
 Deadline CurrentDeadline() { return Deadline(t_current); }
 
+namespace {
+// The policy's limit of one call, read again on a thread only when the
+// options change: the policy sits behind a lock, which every call of every
+// object would otherwise take.
+double CallLimitSeconds() {
+  thread_local uint64_t generation = UINT64_MAX;
+  thread_local double seconds = 0;
+  const uint64_t now = OptionsGeneration();
+  if (now != generation) {
+    seconds = CurrentPolicy()->maxCallSeconds;
+    generation = now;
+  }
+  return seconds;
+}
+}  // namespace
+
 CallDeadline::CallDeadline() {
   if (t_depth++ > 0) {
     m_outer = true;
     return;
   }
-  Open(CurrentPolicy()->maxCallSeconds);
+  Open(CallLimitSeconds());
 }
 
 CallDeadline::CallDeadline(double seconds) {
