@@ -57,6 +57,8 @@ bool PsdIntact(const SourceReader& read, uint64_t size) {
   if (version != 1 && version != 2) return false;
   const uint64_t channels = BE16(h + 12), rows = BE32(h + 14), cols = BE32(h + 18), depth = BE16(h + 22);
   if (channels == 0 || rows == 0 || cols == 0 || depth == 0) return false;
+  // Other depths make the reader size its rows one way and fill them another.
+  if (depth != 1 && depth != 8 && depth != 16 && depth != 32) return false;
   // Colour mode data, image resources, layer and mask information.
   uint64_t at = 26;
   uint8_t len[8];
@@ -612,12 +614,17 @@ bool DirectoryValuesFit(const uint8_t* t, size_t n, const MakerDirectory& d) {
 // So it does in the maker notes it parses (of the makers ParsedMakerNote
 // names), where it also trusts value offsets and types: their directory
 // must hold entries of existing types whose values lie inside the block.
-bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
+static bool JpegExifIntactAt(const SourceReader& read, uint64_t size, int depth);
+
+static bool ExifDirectoriesFitAt(const uint8_t* t, size_t n, int depth) {
   if (n < 8) return false;
   const bool little = t[0] == 'I' && t[1] == 'I';
   if (!little && !(t[0] == 'M' && t[1] == 'M')) return false;
   auto u16 = [&](size_t at) { return little ? LE16(t + at) : BE16(t + at); };
   auto u32 = [&](size_t at) { return little ? (LE16(t + at) | LE16(t + at + 2) << 16) : BE32(t + at); };
+  // The first directory follows the header; FreeImage reads one at offset 0
+  // too (the header's bytes taken as its entry count).
+  if (u32(4) < 8) return false;
   std::vector<uint64_t> pending{u32(4)}, seen;
   std::string make;
   uint64_t note = 0, noteSize = 0;
@@ -631,15 +638,29 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
     const uint64_t count = u16(size_t(at));
     const uint64_t end = at + 2 + 12 * count;
     if (end > n) return false;
+    uint64_t thumbnail = 0, thumbnailSize = 0;
     for (uint64_t k = 0; k < count; ++k) {
       const size_t entry = size_t(at + 2 + 12 * k);
       const uint32_t tag = u16(entry);
       // Exif, GPS and interoperability directories.
       if (tag == 0x8769 || tag == 0x8825 || tag == 0xA005) pending.push_back(u32(entry + 8));
+      // The thumbnail JPEG, which FreeImage copies out and decodes.
+      if (tag == 0x0201 || tag == 0x0202)
+        (tag == 0x0201 ? thumbnail : thumbnailSize) = u16(entry + 2) == 3 ? u16(entry + 8) : u32(entry + 8);
       const uint64_t length = u32(entry + 4);
       if (tag == 0x010F && u16(entry + 2) == 2 && length > 4 && u32(entry + 8) + length <= n)
         make.assign(reinterpret_cast<const char*>(t + u32(entry + 8)), size_t(std::min<uint64_t>(length, 32)));
       if (tag == 0x927C && length > 4 && u32(entry + 8) + length <= n) note = u32(entry + 8), noteSize = length;
+    }
+    if (thumbnail && thumbnailSize) {
+      if (thumbnail + thumbnailSize > n) return false;
+      const uint8_t* jpeg = t + thumbnail;
+      const SourceReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
+        if (offset > thumbnailSize || size > thumbnailSize - offset) return false;
+        std::memcpy(buffer, jpeg + offset, size);
+        return true;
+      };
+      if (depth >= 2 || !JpegExifIntactAt(read, thumbnailSize, depth + 1)) return false;
     }
     // The next directory (the thumbnail's), when its pointer is there.
     if (at == u32(4) && end + 4 <= n) pending.push_back(u32(size_t(end)));
@@ -649,11 +670,14 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) {
   return true;
 }
 
+bool ExifDirectoriesFit(const uint8_t* t, size_t n) { return ExifDirectoriesFitAt(t, n, 0); }
+
 // JPEG: FreeImage's Exif reader takes a directory's entry count as given and
 // reads past the block. The Exif blocks (APP1 "Exif\0\0") of a JPEG file, up
-// to its image data. Tests: LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding
-// (its Exif case).
-bool JpegExifIntact(const SourceReader& read, uint64_t size) {
+// to its image data, and those of the thumbnails inside them. Tests:
+// LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding (its Exif case),
+// DecoderGuards.ExifThumbnailsAndTheFirstDirectory.
+static bool JpegExifIntactAt(const SourceReader& read, uint64_t size, int depth) {
   uint8_t m[4];
   if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge
   uint64_t at = 2;
@@ -672,7 +696,7 @@ bool JpegExifIntact(const SourceReader& read, uint64_t size) {
       segment.resize(length - 2);
       if (!read(at + 4, segment.data(), segment.size())) return true;  // cut short: nothing to read past
       if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
-          !ExifDirectoriesFit(segment.data() + 6, segment.size() - 6))
+          !ExifDirectoriesFitAt(segment.data() + 6, segment.size() - 6, depth))
         return false;
     }
     at += 2 + length;
@@ -683,7 +707,7 @@ bool JpegExifIntact(const SourceReader& read, uint64_t size) {
 bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {
   if (fif == FIF_PSD) return PsdIntact(read, size);
   if (fif == FIF_ICO) return IcoIntact(read, size);
-  if (fif == FIF_JPEG) return JpegExifIntact(read, size);
+  if (fif == FIF_JPEG) return JpegExifIntactAt(read, size, 0);
   return true;
 }
 

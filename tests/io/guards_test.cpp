@@ -388,6 +388,71 @@ TEST_F(DecoderGuards, MakerNotesAreCheckedWhereFreeImageParsesThem) {
   }
 }
 
+namespace {
+// An APP1 Exif segment: an empty first directory at `first`, then a
+// thumbnail directory naming `length` bytes at `offset` (0: right after
+// it), with `thumbnail` there.
+Bytes ExifWithThumbnail(uint32_t first, uint32_t offset, uint32_t length, const Bytes& thumbnail) {
+  Bytes tiff = {'I', 'I', 42, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0};
+  Put(tiff, 4, first, 4, false);
+  const Bytes ifd1 = {2,    0, 0x01, 0x02, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x02,
+                      0x02, 4, 0,    1,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  tiff.insert(tiff.end(), ifd1.begin(), ifd1.end());
+  Put(tiff, 14 + 2 + 8, offset ? offset : uint32_t(tiff.size()), 4, false);
+  Put(tiff, 14 + 2 + 12 + 8, length, 4, false);
+  tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+  Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  Put(segment, 2, uint32_t(segment.size() - 2), 2, true);
+  return segment;
+}
+}  // namespace
+
+// Found by fuzz_load (the first also in CI): FreeImage reads a first
+// directory at offset 0 (the header's bytes as its entry count), copies the
+// Exif thumbnail by the length the block names, and decodes that thumbnail
+// with its own Exif block. Each is refused before FreeImage reads the file.
+TEST_F(DecoderGuards, ExifThumbnailsAndTheFirstDirectory) {
+  const Bytes plain = test::MakeJpeg(16, 16, TJSAMP_444), small = test::MakeJpeg(8, 8, TJSAMP_444);
+  const Bytes brokenThumbnail = test::InsertSegment(small, ExifWithThumbnail(0, 0, 1, {}));
+  const struct {
+    const char* what;
+    Bytes segment;
+    bool loads;
+  } cases[] = {
+      {"a sound thumbnail", ExifWithThumbnail(8, 0, uint32_t(small.size()), small), true},
+      {"a thumbnail past the block", ExifWithThumbnail(8, 0, 0xFFFFFF01u, small), false},
+      {"a thumbnail starting past the block", ExifWithThumbnail(8, 0x7FFFFFF0u, 16, small), false},
+      {"a first directory at 0", ExifWithThumbnail(0, 0, uint32_t(small.size()), small), false},
+      {"a thumbnail with a broken block", ExifWithThumbnail(8, 0, uint32_t(brokenThumbnail.size()), brokenThumbnail),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes jpeg = test::InsertSegment(plain, c.segment);
+    CImagingEngine e;
+    EXPECT_EQ(ops::LoadFromStream(e, jpeg.data(), jpeg.size(), 0, false, false), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(e.m_lastError.text, "the file's structure is damaged");
+    }
+  }
+}
+
+// Found by fuzz_load: a Photoshop file of 40 bits a channel made FreeImage's
+// reader size its rows one way and fill them another (a heap overflow). The
+// depths the format has load.
+TEST_F(DecoderGuards, PhotoshopDepths) {
+  for (uint32_t depth : {8u, 40u}) {
+    SCOPED_TRACE(depth);
+    Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3};
+    Put(psd, 22, depth, 2, true);
+    psd.resize(psd.size() + 12 + 2, 0);                            // three empty sections, raw rows
+    psd.resize(psd.size() + 3 * 2 * ((2 * depth + 7) / 8), 0x80);  // channels x rows x row bytes
+    CImagingEngine e;
+    EXPECT_EQ(ops::LoadFromStream(e, psd.data(), psd.size(), 0, false, false), depth == 8);
+  }
+}
+
 // From fuzz_lossless: libjpeg skips bytes that are not a marker, so the
 // frame header's size is read past such garbage too.
 TEST(JpegGuard, FrameHeaderAfterGarbage) {
