@@ -179,6 +179,19 @@ class Signatures(unittest.TestCase):
                 self.assertEqual(list(inspect.signature(getattr(img, name)).parameters), params, name)
 
 
+class PixelBytes(unittest.TestCase):
+    def test_rows_from_the_top_without_numpy(self):
+        img = pixavon.Imaging()
+        self.assertTrue(img.Create(3, 2, False, 0x000000, 100))
+        img.SetPixel(0, 0, 0x0000FF)  # red (0x00BBGGRR), top-left
+        img.SetPixel(2, 1, 0xFF0000)  # blue, bottom-right
+        self.assertEqual(img.to_bytes(), bytes([255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255]))
+        self.assertTrue(img.Create(1, 1, True, 0x00FF00, 50))
+        self.assertEqual(len(img.to_bytes()), 4)
+        with self.assertRaises(pixavon.Error):
+            pixavon.Imaging().to_bytes()
+
+
 @unittest.skipUnless(numpy, "numpy (python3-numpy) is not installed")
 class Pixels(unittest.TestCase):
     def test_to_numpy_orientation_and_channels(self):

@@ -698,6 +698,20 @@ class Imaging:
         return False
 
     # Pixels without an encoded file.
+    def to_bytes(self):
+        """The working image's pixels as bytes without numpy: R G B (24-bit
+        image) or R G B A (32-bit) for each pixel, rows from the top, each
+        row Width x 3 or x 4 bytes with no padding."""
+        width, height = self.Width, self.Height
+        if not width or not height:
+            raise Error(0, "to_bytes: no image is loaded", last_error=self.last_error)
+        channels = 4 if self.BitsPerPixel == 32 else 3
+        out = ctypes.create_string_buffer(width * height * channels)
+        hr = _lib.pxGetPixels(self._handle, out, width * channels, channels)
+        if hr != 0:
+            raise Error(hr & 0xFFFFFFFF, "to_bytes: " + self.last_error.text, last_error=self.last_error)
+        return out.raw
+
     def to_numpy(self):
         """The working image as a numpy array of H x W x 3 (24-bit image) or
         H x W x 4 (32-bit) uint8, RGB(A), rows from the top."""
