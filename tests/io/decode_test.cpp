@@ -159,12 +159,10 @@ Bytes JpegWithExifAndIcc() {
   Bytes jpeg = test::InsertSegment(test::MakeJpeg(48, 32, 2), test::CameraExifSegment());
   Bytes profile(200);
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = uint8_t(i * 7);
-  Bytes icc = {0xFF, 0xE2, 0, 0};
-  const char* name = "ICC_PROFILE";
-  icc.insert(icc.end(), name, name + 12);
-  icc.push_back(1);
-  icc.push_back(1);
-  icc.insert(icc.end(), profile.begin(), profile.end());
+  const uint8_t head[] = {0xFF, 0xE2, 0, 0, 'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+  Bytes icc(sizeof head + profile.size());
+  std::memcpy(icc.data(), head, sizeof head);
+  std::memcpy(icc.data() + sizeof head, profile.data(), profile.size());
   const size_t length = icc.size() - 2;
   icc[2] = uint8_t(length >> 8);
   icc[3] = uint8_t(length);
