@@ -429,6 +429,11 @@ TEST_F(IsolatedDecoding, AHelperFaultIsAFailureWithItsReason) {
   SetOption("max_decoder_memory", "134217728");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build's helper has no address-space limit (its shadow
+    // memory is mapped before main).
+    if (std::string(c.mode) == "allocate") continue;
+#endif
     SetOption("decoder_helper", FaultyHelper(dir, c.mode));
     SetOption("max_call_seconds", std::string(c.mode) == "hang" ? "1" : "0");
     VARIANT_BOOL r = PX_VARIANT_TRUE;

@@ -40,10 +40,10 @@ void Misbehave(const char* program) {
     volatile uint64_t spins = 0;
     while (true) spins = spins + 1;
   } else if (mode == "allocate") {
-    // 64 GiB in 1 GiB blocks, every page touched: the address-space limit
-    // stops it long before the machine's memory.
+    // 4 GiB in 1 GiB blocks, every page touched: the address-space limit
+    // stops it at the first block it cannot hold.
     std::vector<char*> blocks;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 4; ++i) {
       char* block = new char[size_t(1) << 30];
       std::memset(block, 1, size_t(1) << 30);
       blocks.push_back(block);
