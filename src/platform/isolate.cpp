@@ -194,6 +194,11 @@ bool InstallFilter(std::string& why) {
     jump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(nr), 0, 1);
     stmt(BPF_RET | BPF_K, allow);
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's own exit path takes down its signal stack.
+  jump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(SYS_sigaltstack), 0, 1);
+  stmt(BPF_RET | BPF_K, allow);
+#endif
   // fstat is newfstatat(fd, "", buf, AT_EMPTY_PATH) in the C library: that
   // form only (a path would reach the file system).
   jump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(SYS_newfstatat), 0, 3);

@@ -394,6 +394,16 @@ TEST_F(IsolatedDecoding, SharedCorpusLoadsTheSame) {
 
 // --- Faults ----------------------------------------------------------------------
 
+// In the sanitizer build the sanitizer catches the helper's crash first and
+// its report (reading /proc) meets the system-call filter: still a Decoder
+// failure, under the filter's signal.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kCrashed =
+    "the decoder made a system call its filter forbids (signal 31) in its isolated process";
+#else
+constexpr const char* kCrashed = "the decoder crashed (signal 11) in its isolated process";
+#endif
+
 // The test build of the helper, started under the name of a fault mode.
 std::string FaultyHelper(const test::TempDir& dir, const std::string& mode) {
   const std::string link = dir.File(mode);
@@ -412,7 +422,7 @@ TEST_F(IsolatedDecoding, AHelperFaultIsAFailureWithItsReason) {
     const char* text;
   };
   const Case cases[] = {
-      {"crash", ErrorCode::Decoder, "LoadFromFile: the decoder crashed (signal 11) in its isolated process"},
+      {"crash", ErrorCode::Decoder, kCrashed},
       // (The frame names a call stopped by its time limit so, whatever stopped.)
       {"hang", ErrorCode::TimeLimit, "LoadFromFile: time limit"},
       {"allocate", ErrorCode::OutOfMemory,
@@ -443,7 +453,7 @@ TEST_F(IsolatedDecoding, AHelperFaultIsAFailureWithItsReason) {
     EXPECT_EQ(r, PX_VARIANT_FALSE);
     EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(o.Engine()->m_lastError.code, c.code);
-    EXPECT_EQ(o.Engine()->m_lastError.text, c.text);
+    EXPECT_EQ(o.Engine()->m_lastError.text, c.text == kCrashed ? "LoadFromFile: " + std::string(kCrashed) : c.text);
     // The object goes on: the real helper loads the same file.
     ClearOption("decoder_helper");
     ClearOption("max_call_seconds");
@@ -468,10 +478,10 @@ TEST_F(IsolatedDecoding, EveryPathGoesThroughTheHelper) {
   CImagingEngine e;
   EXPECT_FALSE(ops::LoadFromFile(e, file, 0, false, false));
   EXPECT_EQ(e.m_lastError.code, ErrorCode::Decoder);
-  EXPECT_EQ(e.m_lastError.text, "the decoder crashed (signal 11) in its isolated process");
+  EXPECT_EQ(e.m_lastError.text, kCrashed);
   e.m_lastError.Clear();
   EXPECT_FALSE(ops::GetInfoFromFile(e, file, false));
-  EXPECT_EQ(e.m_lastError.text, "the decoder crashed (signal 11) in its isolated process");
+  EXPECT_EQ(e.m_lastError.text, kCrashed);
   EXPECT_EQ(ops::GetWidthFromFile(file, false), 0u);
   EXPECT_EQ(ops::GetExifFromFile(e, file, u"Make", false), nullptr);
   EXPECT_FALSE(LoadSecondImage(SecondImageSource::FromFile(file)));
