@@ -46,6 +46,10 @@ class BuildWithLibrary(build_py):
         target.mkdir(parents=True, exist_ok=True)
         # The real file under the soname the package looks for first.
         shutil.copyfile(os.path.realpath(library()), target / "libpixavon.so.1")
+        # The isolated decoder (isolate_decoding), which the library looks for beside itself.
+        helper = pathlib.Path(os.path.realpath(library())).parent / "pixavon-decode"
+        if helper.exists():
+            shutil.copy2(helper, target / "pixavon-decode")
 
 
 class BinaryDistribution(Distribution):

@@ -10,6 +10,7 @@
 
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
+#include "io/decode.h"
 #include "platform/memory.h"
 #include "platform/policy.h"
 #include "platform/text.h"
@@ -772,10 +773,8 @@ bool GuardDecoderInput(int format, FREE_IMAGE_FORMAT fif, int flags, const uint8
   // Others (and JPEG, for the sizes its frame header may hide behind a
   // damaged marker sequence): a header-only load where FreeImage offers one.
   if ((!known || fif == FIF_JPEG) && FreeImage_FIFSupportsNoPixels(fif)) {
-    FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
-    if (!memory) return Refuse(why, ErrorCode::OutOfMemory, "no memory for the header read");
-    BitmapPtr header(FreeImage_LoadFromMemory(fif, memory, flags | FIF_LOAD_NOPIXELS));
-    FreeImage_CloseMemory(memory);
+    BitmapPtr header;
+    if (!DecodeHeaderOnly(fif, flags, data, size, header, why)) return false;
     if (header && !SizeAllowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), why)) return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/formats.h"
+#include "io/decode.h"
 #include "io/guards.h"
 #include "io/load.h"
 #include "platform/files.h"
@@ -21,20 +22,6 @@ namespace pixavon {
 void ImageInfoDeleter::operator()(CImageInfo* p) const { delete p; }
 
 namespace {
-
-// Owners of FreeImage's memory streams and multi-page sources.
-struct MemoryStream {
-  FIMEMORY* p = nullptr;
-  ~MemoryStream() {
-    if (p) FreeImage_CloseMemory(p);
-  }
-};
-struct MultiPage {
-  FIMULTIBITMAP* p = nullptr;
-  ~MultiPage() {
-    if (p) FreeImage_CloseMultiBitmap(p, 0);
-  }
-};
 
 // Load flags of the examination: CMYK JPEG and TIFF files keep their four
 // channels, so that they can be recognised.
@@ -66,7 +53,6 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   // from memory: some decoders seek and read again for every pixel of a
   // damaged file, which through a file handle is a storm of system calls.
   std::vector<uint8_t> body;
-  MemoryStream memory;
   int format = ops::kFormatUnknown;
   if (!path.empty()) {
     // The bytes first: only a regular file is opened (without blocking), and
@@ -92,9 +78,6 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   if (bWebFilter && !ops::IsWebFormat(format))
     return NoteFailure(ErrorCode::UnsupportedFormat,
                        ToUtf8(ops::FormatName(format)) + " is refused by the web filter (JPEG, PNG and GIF only)");
-  memory.p = FreeImage_OpenMemory(body.data(), DWORD(body.size()));
-  if (!memory.p) return false;
-
   FREE_IMAGE_FORMAT fif = ops::FormatToFIF(format);
   int flags = InfoLoadFlags(format);
   // The same guards as the load routine: the header's size and structure
@@ -104,8 +87,17 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   const bool heif = ops::IsHeifFormat(format);
   if (!heif && !GuardDecoderInput(format, fif, flags, body.data(), body.size(), failure))
     return NoteFailure(failure.code, failure.text);
-  BitmapPtr image(heif ? DecodeHeifBitmap(body.data(), body.size())
-                       : BitmapPtr(FreeImage_LoadFromMemory(fif, memory.p, flags)));
+  BitmapPtr image;
+  if (heif) {
+    image = DecodeHeifBitmap(body.data(), body.size());
+  } else {
+    DecodeJob job;
+    job.fif = fif;
+    job.flags = flags;
+    DecodeOutcome decoded;
+    if (!Decode(job, body.data(), body.size(), decoded, failure)) return NoteFailure(failure.code, failure.text);
+    image = std::move(decoded.image);
+  }
   if (!image) return NoteFailure(ErrorCode::Decoder, "cannot decode the " + ToUtf8(ops::FormatName(format)) + " data");
   if (!GuardDecodedSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), failure))
     return NoteFailure(failure.code, failure.text);
@@ -121,16 +113,20 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
 
   // Frames of icons and GIFs: a source that does not open counts as one frame.
   if (format == ops::kFormatIcon || format == ops::kFormatGIF) {
-    MultiPage multi;
-    FreeImage_SeekMemory(memory.p, 0, SEEK_SET);
-    multi.p = FreeImage_LoadMultiBitmapFromMemory(fif, memory.p, 0);
-    if (multi.p) {
-      int pages = FreeImage_GetPageCount(multi.p);
-      if (pages > 0) m_nFrames = uint32_t(pages);
-      if (pages > 1) {
-        m_bHasMultipleFrames = true;
-        m_bIsAnimated = format == ops::kFormatGIF;
-      }
+    DecodeJob job;
+    job.kind = DecodeJob::Frames;
+    job.fif = fif;
+    job.countOnly = true;
+    DecodeOutcome decoded;
+    if (!Decode(job, body.data(), body.size(), decoded, failure)) {
+      Clear();
+      return NoteFailure(failure.code, failure.text);
+    }
+    const uint32_t pages = decoded.pages;
+    if (pages > 0) m_nFrames = pages;
+    if (pages > 1) {
+      m_bHasMultipleFrames = true;
+      m_bIsAnimated = format == ops::kFormatGIF;
     }
   }
   return true;

@@ -16,6 +16,7 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "io/decode.h"
 #include "io/guards.h"
 #include "io/orientation.h"
 #include "platform/files.h"
@@ -26,13 +27,6 @@
 namespace pixavon {
 
 namespace {
-
-struct MultiDeleter {
-  void operator()(FIMULTIBITMAP* p) const {
-    if (p) FreeImage_CloseMultiBitmap(p, 0);
-  }
-};
-using MultiPtr = std::unique_ptr<FIMULTIBITMAP, MultiDeleter>;
 
 // The decoded image's size against the limits (the header was checked
 // before decoding; a decoder may still deliver another size).
@@ -70,9 +64,7 @@ class InputSource {
   InputSource() = default;
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
-  ~InputSource() {
-    if (m_memory) FreeImage_CloseMemory(m_memory);
-  }
+  ~InputSource() = default;
 
   // False for an empty path, a path that is not a regular file (a pipe or a
   // device could block the decoder), no bytes, or more bytes than a memory
@@ -92,8 +84,6 @@ class InputSource {
     if (!data || size == 0) return NoteFailure(ErrorCode::BadArgument, "no bytes to load");
     if (size > 0xFFFFFFFFull)
       return NoteFailure(ErrorCode::TooLarge, std::to_string(size) + " bytes exceed the 4 GiB a memory stream holds");
-    m_memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
-    if (!m_memory) return NoteFailure(ErrorCode::OutOfMemory, "cannot open a memory stream");
     m_data = data;
     m_size = size;
     return true;
@@ -106,17 +96,18 @@ class InputSource {
     return ops::DetectMemoryFormat(m_data, m_size);
   }
 
-  BitmapPtr Load(FREE_IMAGE_FORMAT fif, int flags) {
-    FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
-    return BitmapPtr(FreeImage_LoadFromMemory(fif, m_memory, flags));
+  // The decoder's image (null when it gives none, or when the isolated
+  // decoder failed: then with the reason in `why`).
+  BitmapPtr Load(FREE_IMAGE_FORMAT fif, int flags, LastError& why) {
+    DecodeJob job;
+    job.fif = fif;
+    job.flags = flags;
+    DecodeOutcome decoded;
+    if (!Decode(job, m_data, m_size, decoded, why)) return nullptr;
+    return std::move(decoded.image);
   }
 
   BitmapPtr LoadHeif() { return DecodeHeifBitmap(m_data, m_size); }
-
-  MultiPtr OpenMulti(FREE_IMAGE_FORMAT fif, int flags) {
-    FreeImage_SeekMemory(m_memory, 0, SEEK_SET);
-    return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, m_memory, flags));
-  }
 
   uint64_t Size() const { return m_size; }
 
@@ -125,7 +116,6 @@ class InputSource {
  private:
   std::u16string_view m_path;
   std::vector<uint8_t> m_content;  // a file's bytes
-  FIMEMORY* m_memory = nullptr;
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
 };
@@ -165,58 +155,35 @@ bool NormalisePixelType(BitmapPtr& image) {
   return true;
 }
 
-// Step 9 of the routine: frames of an ICO or GIF file. Returns the number of
-// frames counted (0 when the file is not multi-page or has one page); the
-// image may be replaced by another page, or unloaded when nPage is beyond the
-// last frame.
-uint32_t PickFrame(InputSource& in, FREE_IMAGE_FORMAT fif, uint32_t nPage, BitmapPtr& image, LoadResult& out) {
-  MultiPtr multi = in.OpenMulti(fif, 0);
-  if (!multi) return 0;
-  int count = FreeImage_GetPageCount(multi.get());
-  if (count < 2) return 0;
-  const uint32_t n = uint32_t(count);
+// Step 9 of the routine: frames of an ICO or GIF file. `frames` gets the
+// number of frames counted (0 when the file is not multi-page or has one
+// page); the image may be replaced by another page (picked by DecodeFrames in
+// io/decode.cpp), or unloaded when nPage is beyond the last frame. False when
+// the isolated decoder failed (the reason in out.failure).
+bool PickFrame(InputSource& in, FREE_IMAGE_FORMAT fif, uint32_t nPage, BitmapPtr& image, LoadResult& out,
+               uint32_t& frames) {
+  frames = 0;
+  DecodeJob job;
+  job.kind = DecodeJob::Frames;
+  job.fif = fif;
+  job.page = nPage;
+  job.handWidth = FreeImage_GetWidth(image.get());
+  job.handDepth = FreeImage_GetBPP(image.get());
+  DecodeOutcome decoded;
+  if (!Decode(job, in.Data(), size_t(in.Size()), decoded, out.failure)) return false;
+  if (decoded.pages < 2) return true;
+  const uint32_t n = decoded.pages;
   out.bHasMultipleFrames = true;
   out.nFrame = 1;
-
-  FIMULTIBITMAP* source = multi.get();
-  MultiPtr withAlpha;
-  if (fif == FIF_ICO && nPage != 1 && nPage <= n) {
-    // The best icon: the page in hand (loaded with its mask as alpha) unless
-    // another is wider and at least as deep, or at least as wide and deeper;
-    // a page asked for by number always wins.
-    uint32_t best = 1;
-    unsigned bestWidth = FreeImage_GetWidth(image.get());
-    unsigned bestDepth = FreeImage_GetBPP(image.get());
-    const uint32_t first = nPage >= 2 ? nPage : 2, last = nPage >= 2 ? nPage : n;
-    for (uint32_t p = first; p <= last; ++p) {
-      FIBITMAP* page = FreeImage_LockPage(source, int(p - 1));
-      if (!page) continue;
-      unsigned w = FreeImage_GetWidth(page), d = FreeImage_GetBPP(page);
-      FreeImage_UnlockPage(source, page, FALSE);
-      if (nPage >= 2 || (w > bestWidth && d >= bestDepth) || (w >= bestWidth && d > bestDepth)) {
-        best = p;
-        bestWidth = w;
-        bestDepth = d;
-      }
-    }
-    nPage = best;
-    if (bestDepth < 32) {
-      withAlpha = in.OpenMulti(fif, ICO_MAKEALPHA);
-      if (withAlpha) source = withAlpha.get();
-    }
-  }
-  if (nPage >= 2) {
-    if (nPage > n) {
-      image.reset();
-    } else {
-      FIBITMAP* page = FreeImage_LockPage(source, int(nPage - 1));
-      image.reset(page ? FreeImage_Clone(page) : nullptr);
-      if (page) FreeImage_UnlockPage(source, page, FALSE);
-      if (image) out.nFrame = nPage;
-    }
+  if (decoded.action == DecodeOutcome::Drop) {
+    image.reset();
+  } else if (decoded.action == DecodeOutcome::Replace) {
+    image = std::move(decoded.image);
+    if (image) out.nFrame = decoded.page;
   }
   if (fif == FIF_GIF) out.bIsAnimated = true;
-  return n;
+  frames = n;
+  return true;
 }
 
 bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
@@ -250,7 +217,8 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   // exactly that scale.
   int draftBits = 0;
   if (fif == FIF_JPEG && rq.bDraft) {
-    BitmapPtr header = in.Load(fif, JPEG_ACCURATE | FIF_LOAD_NOPIXELS);
+    BitmapPtr header = in.Load(fif, JPEG_ACCURATE | FIF_LOAD_NOPIXELS, out.failure);
+    if (out.failure.code != ErrorCode::None) return Refuse(out.failure);
     if (header) {
       const uint32_t w = FreeImage_GetWidth(header.get()), h = FreeImage_GetHeight(header.get());
       const unsigned denom = DraftDenominator(w, h, rq.nDraftWidth, rq.nDraftHeight, rq.bDraftFit);
@@ -263,7 +231,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     }
   }
   flags |= draftBits;
-  BitmapPtr image = heif ? in.LoadHeif() : in.Load(fif, flags);
+  BitmapPtr image = heif ? in.LoadHeif() : in.Load(fif, flags, out.failure);
   if (!Decoded(image, original, out.failure)) return false;
   if (out.nDraftDenominator == 1) {
     out.nFileWidth = FreeImage_GetWidth(image.get());
@@ -280,7 +248,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   if (cmykFlags) {
     if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
       image.reset();
-      image = in.Load(fif, fif == FIF_JPEG ? (JPEG_ACCURATE | draftBits) : 0);
+      image = in.Load(fif, fif == FIF_JPEG ? (JPEG_ACCURATE | draftBits) : 0, out.failure);
       if (!Decoded(image, original, out.failure)) return false;
       out.bIsCMYK = true;
     }
@@ -292,7 +260,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
 
   uint32_t frames = 0;
   if (rq.bWantFrames && (fif == FIF_ICO || fif == FIF_GIF)) {
-    frames = PickFrame(in, fif, rq.nPage, image, out);
+    if (!PickFrame(in, fif, rq.nPage, image, out, frames)) return Refuse(out.failure);
     if (image && !SideFits(image.get(), out.failure)) return Refuse(out.failure);
   }
   if (!image) return false;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace pixavon {
 
@@ -29,6 +30,11 @@ class Deadline {
     return true;
   }
   bool Limited() const { return m_state != nullptr; }
+  // When the time is up (none without a limit): for a wait on another process.
+  std::optional<std::chrono::steady_clock::time_point> End() const {
+    if (!m_state) return std::nullopt;
+    return m_state->end;
+  }
 
   struct State {
     std::chrono::steady_clock::time_point end;

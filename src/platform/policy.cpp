@@ -109,6 +109,20 @@ void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawV
       p.maxCallSeconds = s;
     else
       bad();
+  } else if (name == "isolate_decoding") {
+    const std::string v = Lower(value);
+    if (v == "1" || v == "on" || v == "true" || v == "yes")
+      p.isolateDecoding = true;
+    else if (v == "0" || v == "off" || v == "false" || v == "no")
+      p.isolateDecoding = false;
+    else
+      bad();
+  } else if (name == "max_decoder_memory") {
+    // Below 64 MiB the helper cannot even map its libraries.
+    if (ParseUnsigned(value, n) && (n == 0 || n >= (64ull << 20)))
+      p.maxDecoderMemory = n;
+    else
+      bad();
   } else if (name == "decoders") {
     p.decoders = SplitList(value);
     if (p.decoders.size() == 1 && (p.decoders[0] == "all" || p.decoders[0] == "*")) p.decoders.clear();
@@ -149,12 +163,13 @@ void ApplyStrict(Policy& p) {
   p.maxDownloadBytes = 100ull * 1000 * 1000;
   p.downloadTimeoutSeconds = 10;
   p.maxCallSeconds = 30;
+  p.isolateDecoding = true;
 }
 
 // The option names a policy reads, besides "policy" itself.
 constexpr const char* kSettingNames[] = {
-    "max_input_pixels", "max_output_pixels",  "max_call_seconds",  "decoders",
-    "url_schemes",      "connect_timeout",    "download_timeout",  "low_speed_limit",
+    "max_input_pixels", "max_output_pixels",  "max_call_seconds",  "isolate_decoding", "max_decoder_memory",
+    "decoders",         "url_schemes",        "connect_timeout",   "download_timeout", "low_speed_limit",
     "low_speed_time",   "max_download_bytes", "blocked_addresses",
 };
 
@@ -246,6 +261,8 @@ std::string Policy::Describe() const {
     << "max_input_pixels = " << maxInputPixels << "\n"
     << "max_output_pixels = " << maxOutputPixels << "\n"
     << "max_call_seconds = " << maxCallSeconds << "\n"
+    << "isolate_decoding = " << (isolateDecoding ? 1 : 0) << "\n"
+    << "max_decoder_memory = " << maxDecoderMemory << "\n"
     << "decoders = " << join(decoders, "all") << "\n"
     << "url_schemes = " << join(urlSchemes, "none") << "\n"
     << "connect_timeout = " << connectTimeoutSeconds << "\n"

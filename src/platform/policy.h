@@ -15,6 +15,9 @@
 //   max_output_pixels   0             most pixels of an image a member makes (0: the side limit
 //                                     and the memory check only)
 //   max_call_seconds    0             most seconds one call may spend in the long loops (0: no limit)
+//   isolate_decoding    0             1: FreeImage decodes outside bytes in a helper process
+//                                     (io/decode.h, platform/isolate.h)
+//   max_decoder_memory  0             address space of that helper in bytes (0: 2 GiB plus the input)
 //   decoders            (all)         the formats that may be decoded: keywords of the format
 //                                     table ("jpeg,png,gif,bmp"); empty: every format
 //   url_schemes         http,https    schemes a download may use, also after a redirect
@@ -31,7 +34,7 @@
 //                                     ("203.0.113.0/24"); "none" blocks nothing
 //
 // The strict preset: blocked_addresses = loopback,private,shared,linklocal,
-// uniquelocal,wildcard,multicast; decoders = jpeg,png,gif,bmp (and webp
+// uniquelocal,wildcard,multicast; isolate_decoding = 1; decoders = jpeg,png,gif,bmp (and webp
 // where the build reads it); max_download_bytes = 100 MB; download_timeout =
 // 10; max_call_seconds = 30.
 #pragma once
@@ -58,6 +61,8 @@ struct Policy {
   uint64_t maxInputPixels = 268402689;
   uint64_t maxOutputPixels = 0;
   double maxCallSeconds = 0;
+  bool isolateDecoding = false;
+  uint64_t maxDecoderMemory = 0;      // 0: 2 GiB plus the input
   std::vector<std::string> decoders;  // lower-case format keywords; empty: all
   std::vector<std::string> urlSchemes{"http", "https"};
   long connectTimeoutSeconds = 10;

@@ -42,6 +42,11 @@ cmake --build "$work/consumer" >/dev/null
 
 # The runner and the Python package as installed.
 "$prefix/bin/pixavon" --version
+# The isolated decoder, found by the installed library in its libexec folder.
+test -x "$prefix/libexec/pixavon/pixavon-decode"
+width=$(cd / && PIXAVON_ISOLATE_DECODING=1 "$prefix/bin/pixavon" -e 'Create 4, 3' -e 'data = SaveToStream(3)' \
+  -e 'LoadFromStream data' -e 'Print Width')
+[ "$width" = 4 ] || { echo "isolated load in the installed tree: '$width'"; exit 1; }
 site=$(dirname "$(find "$prefix" -path '*python*' -name __init__.py -path '*/pixavon/*')")/..
 (cd / && env -u PIXAVON_LIBRARY PYTHONPATH="$site" "$python" -c \
   "import pixavon, sys; img = pixavon.Imaging(); assert img.Create(3, 2) and img.Width == 3; print('python', pixavon.__version__, pixavon._native._lib._name)")
@@ -50,4 +55,6 @@ PIXAVON_LIBRARY=$build/libpixavon.so PIXAVON_BUILD_DIR=$work/pip-build "$python"
   --no-build-isolation --no-deps --no-index --target "$work/pip" "$src" 2>&1 | grep -v 'Running pip as' || true
 (cd / && env -u PIXAVON_LIBRARY PYTHONPATH="$work/pip" "$python" -c \
   "import pixavon; assert pixavon.Imaging().Create(2, 2); print('pip', pixavon.__version__, pixavon._native._lib._name)")
+# The package carries the isolated decoder beside its library.
+test -x "$work/pip/pixavon/pixavon-decode"
 echo "install test: passed"

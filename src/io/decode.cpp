@@ -1,0 +1,591 @@
+#include "io/decode.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/deadline.h"
+#include "platform/isolate.h"
+#include "platform/memory.h"
+#include "platform/policy.h"
+
+// Exported by FreeImage 3.18 and part of its documented interface, but left
+// out of the header Debian ships: a bitmap of any type, with or without its
+// pixel buffer.
+extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderT(BOOL header_only, FREE_IMAGE_TYPE type, int width,
+                                                            int height, int bpp, unsigned red_mask, unsigned green_mask,
+                                                            unsigned blue_mask);
+
+namespace pixavon {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x52445850;  // "PXDR"
+constexpr uint32_t kVersion = 1;
+constexpr const char* kHelperName = "pixavon-decode";
+constexpr uint64_t kDefaultDecoderMemory = 2ull << 30;
+
+struct MemoryStream {
+  FIMEMORY* p = nullptr;
+  MemoryStream(const uint8_t* data, size_t size) : p(FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size))) {}
+  ~MemoryStream() {
+    if (p) FreeImage_CloseMemory(p);
+  }
+};
+
+struct MultiDeleter {
+  void operator()(FIMULTIBITMAP* p) const {
+    if (p) FreeImage_CloseMultiBitmap(p, 0);
+  }
+};
+using MultiPtr = std::unique_ptr<FIMULTIBITMAP, MultiDeleter>;
+
+MultiPtr OpenMulti(FIMEMORY* memory, FREE_IMAGE_FORMAT fif, int flags) {
+  FreeImage_SeekMemory(memory, 0, SEEK_SET);
+  return MultiPtr(FreeImage_LoadMultiBitmapFromMemory(fif, memory, flags));
+}
+
+// Frames of an ICO or GIF file, as the load routine picks them: the count;
+// for an icon, the best page against the image in hand unless a page is asked
+// for (with its mask as alpha when it is not 32-bit); the page asked for,
+// or none when it is beyond the last.
+void DecodeFrames(const DecodeJob& job, FIMEMORY* memory, DecodeOutcome& out) {
+  MultiPtr multi = OpenMulti(memory, job.fif, 0);
+  if (!multi) return;
+  const int count = FreeImage_GetPageCount(multi.get());
+  out.pages = count > 0 ? uint32_t(count) : 0;
+  if (job.countOnly || count < 2) return;
+  const uint32_t n = uint32_t(count);
+  uint32_t nPage = job.page;
+  FIMULTIBITMAP* source = multi.get();
+  MultiPtr withAlpha;
+  if (job.fif == FIF_ICO && nPage != 1 && nPage <= n) {
+    // The best icon: the page in hand unless another is wider and at least
+    // as deep, or at least as wide and deeper; a page asked for always wins.
+    uint32_t best = 1;
+    unsigned bestWidth = job.handWidth, bestDepth = job.handDepth;
+    const uint32_t first = nPage >= 2 ? nPage : 2, last = nPage >= 2 ? nPage : n;
+    for (uint32_t p = first; p <= last; ++p) {
+      FIBITMAP* page = FreeImage_LockPage(source, int(p - 1));
+      if (!page) continue;
+      unsigned w = FreeImage_GetWidth(page), d = FreeImage_GetBPP(page);
+      FreeImage_UnlockPage(source, page, FALSE);
+      if (nPage >= 2 || (w > bestWidth && d >= bestDepth) || (w >= bestWidth && d > bestDepth)) {
+        best = p;
+        bestWidth = w;
+        bestDepth = d;
+      }
+    }
+    nPage = best;
+    if (bestDepth < 32) {
+      withAlpha = OpenMulti(memory, job.fif, ICO_MAKEALPHA);
+      if (withAlpha) source = withAlpha.get();
+    }
+  }
+  if (nPage < 2) return;
+  if (nPage > n) {
+    out.action = DecodeOutcome::Drop;
+    return;
+  }
+  out.action = DecodeOutcome::Replace;
+  FIBITMAP* page = FreeImage_LockPage(source, int(nPage - 1));
+  out.image.reset(page ? FreeImage_Clone(page) : nullptr);
+  if (page) FreeImage_UnlockPage(source, page, FALSE);
+  out.page = nPage;
+}
+
+// --- The reply, written ------------------------------------------------------
+
+class Writer {
+ public:
+  explicit Writer(int fd) : m_fd(fd) {}
+  void U32(uint32_t v) { Put(&v, 4); }
+  void I32(int32_t v) { Put(&v, 4); }
+  void U64(uint64_t v) { Put(&v, 8); }
+  void Text(const char* s) {
+    const size_t n = s ? std::strlen(s) : 0;
+    U32(uint32_t(n));
+    Put(s, n);
+  }
+  void Put(const void* data, size_t n) {
+    if (!m_ok || n == 0) return;
+    if (m_used + n > kBuffer) Flush();
+    if (n >= kBuffer) {
+      Out(static_cast<const uint8_t*>(data), n);
+    } else {
+      std::memcpy(m_buffer.data() + m_used, data, n);
+      m_used += n;
+    }
+  }
+  bool Finish(std::string& why) {
+    Flush();
+    if (!m_ok) why = m_why;
+    return m_ok;
+  }
+
+ private:
+  static constexpr size_t kBuffer = 1 << 16;
+  void Flush() {
+    if (m_used) Out(m_buffer.data(), m_used);
+    m_used = 0;
+  }
+  void Out(const uint8_t* p, size_t n) {
+    while (m_ok && n > 0) {
+      const ssize_t w = pwrite(m_fd, p, n, off_t(m_offset));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        m_ok = false;
+        m_why = errno == EFBIG ? "the reply exceeds the decoder's memory limit" : std::strerror(errno);
+        return;
+      }
+      p += w;
+      n -= size_t(w);
+      m_offset += uint64_t(w);
+    }
+  }
+  int m_fd;
+  uint64_t m_offset = 0;
+  std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kBuffer);
+  size_t m_used = 0;
+  bool m_ok = true;
+  std::string m_why;
+};
+
+constexpr FREE_IMAGE_MDMODEL kModels[] = {
+    FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_EXIF_EXIF, FIMD_EXIF_GPS,  FIMD_EXIF_MAKERNOTE, FIMD_EXIF_INTEROP,
+    FIMD_IPTC,     FIMD_XMP,       FIMD_GEOTIFF,   FIMD_ANIMATION, FIMD_CUSTOM,         FIMD_EXIF_RAW,
+};
+
+void WriteBitmap(Writer& w, FIBITMAP* b, bool withThumbnail) {
+  const bool pixels = FreeImage_HasPixels(b) != FALSE;
+  const unsigned height = FreeImage_GetHeight(b), pitch = FreeImage_GetPitch(b);
+  w.U32(uint32_t(FreeImage_GetImageType(b)));
+  w.U32(FreeImage_GetWidth(b));
+  w.U32(height);
+  w.U32(FreeImage_GetBPP(b));
+  w.U32(FreeImage_GetRedMask(b));
+  w.U32(FreeImage_GetGreenMask(b));
+  w.U32(FreeImage_GetBlueMask(b));
+  w.U32(pixels ? 1 : 0);
+  w.U32(pitch);
+  const BITMAPINFOHEADER* info = FreeImage_GetInfoHeader(b);
+  w.I32(info->biXPelsPerMeter);
+  w.I32(info->biYPelsPerMeter);
+  const RGBQUAD* palette = FreeImage_GetPalette(b);
+  const unsigned colors = palette ? FreeImage_GetColorsUsed(b) : 0;
+  w.U32(colors);
+  w.Put(palette, size_t(colors) * sizeof(RGBQUAD));
+  w.U32(FreeImage_IsTransparent(b) ? 1 : 0);
+  const unsigned count = FreeImage_GetTransparencyCount(b);
+  const BYTE* table = FreeImage_GetTransparencyTable(b);
+  w.U32(table ? count : 0);
+  if (table) w.Put(table, count);
+  RGBQUAD background{};
+  const bool hasBackground = FreeImage_GetBackgroundColor(b, &background) != FALSE;
+  w.U32(hasBackground ? 1 : 0);
+  w.Put(&background, sizeof background);
+  const FIICCPROFILE* icc = FreeImage_GetICCProfile(b);
+  w.U32(icc ? icc->flags : 0);
+  const uint32_t iccSize = icc && icc->data && icc->size > 0 ? uint32_t(icc->size) : 0;
+  w.U32(iccSize);
+  if (iccSize) w.Put(icc->data, iccSize);
+  uint32_t tags = 0;
+  for (FREE_IMAGE_MDMODEL model : kModels) tags += FreeImage_GetMetadataCount(model, b);
+  w.U32(tags);
+  for (FREE_IMAGE_MDMODEL model : kModels) {
+    FITAG* tag = nullptr;
+    FIMETADATA* find = FreeImage_FindFirstMetadata(model, b, &tag);
+    if (!find) continue;
+    do {
+      w.U32(uint32_t(model));
+      w.Text(FreeImage_GetTagKey(tag));
+      w.Text(FreeImage_GetTagDescription(tag));
+      w.U32(FreeImage_GetTagID(tag));
+      w.U32(uint32_t(FreeImage_GetTagType(tag)));
+      w.U32(FreeImage_GetTagCount(tag));
+      const uint32_t length = FreeImage_GetTagLength(tag);
+      w.U32(length);
+      const void* value = FreeImage_GetTagValue(tag);
+      w.U32(value ? 1 : 0);
+      if (value) w.Put(value, length);
+    } while (FreeImage_FindNextMetadata(find, &tag));
+    FreeImage_FindCloseMetadata(find);
+  }
+  const uint64_t bytes = pixels ? uint64_t(pitch) * height : 0;
+  w.U64(bytes);
+  if (bytes) w.Put(FreeImage_GetBits(b), size_t(bytes));
+  FIBITMAP* thumbnail = withThumbnail ? FreeImage_GetThumbnail(b) : nullptr;
+  w.U32(thumbnail ? 1 : 0);
+  if (thumbnail) WriteBitmap(w, thumbnail, false);
+}
+
+// --- The reply, read ---------------------------------------------------------
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, uint64_t size) : m_data(data), m_size(size) {}
+  bool Bytes(void* out, uint64_t n) {
+    if (!Has(n)) return false;
+    std::memcpy(out, m_data + m_pos, size_t(n));
+    m_pos += n;
+    return true;
+  }
+  const uint8_t* Take(uint64_t n) {
+    if (!Has(n)) return nullptr;
+    const uint8_t* p = m_data + m_pos;
+    m_pos += n;
+    return p;
+  }
+  bool U32(uint32_t& v) { return Bytes(&v, 4); }
+  bool I32(int32_t& v) { return Bytes(&v, 4); }
+  bool U64(uint64_t& v) { return Bytes(&v, 8); }
+  bool Text(std::string& s) {
+    uint32_t n = 0;
+    if (!U32(n) || !Has(n)) return false;
+    s.assign(reinterpret_cast<const char*>(m_data + m_pos), n);
+    m_pos += n;
+    return s.find('\0') == std::string::npos;
+  }
+  bool Has(uint64_t n) const { return m_pos <= m_size && n <= m_size - m_pos; }
+  uint64_t Left() const { return m_size - m_pos; }
+
+ private:
+  const uint8_t* m_data;
+  uint64_t m_size;
+  uint64_t m_pos = 0;
+};
+
+bool Malformed(std::string& why, const char* what) {
+  why = what;
+  return false;
+}
+
+bool ValidType(uint32_t t) { return t >= FIT_BITMAP && t <= FIT_RGBAF; }
+
+bool ReadBitmap(Reader& r, BitmapPtr& out, bool withThumbnail, std::string& why) {
+  uint32_t type, width, height, bpp, red, green, blue, pixels, pitch;
+  int32_t dpmX, dpmY;
+  if (!r.U32(type) || !r.U32(width) || !r.U32(height) || !r.U32(bpp) || !r.U32(red) || !r.U32(green) || !r.U32(blue) ||
+      !r.U32(pixels) || !r.U32(pitch) || !r.I32(dpmX) || !r.I32(dpmY))
+    return Malformed(why, "truncated header");
+  if (!ValidType(type)) return Malformed(why, "unknown image type");
+  if (width < 1 || height < 1 || width > 65536 || height > 65536) return Malformed(why, "size out of range");
+  if (type == FIT_BITMAP && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    return Malformed(why, "depth out of range");
+  if (pixels > 1) return Malformed(why, "bad pixel flag");
+  // The header alone first: its pitch and palette size are FreeImage's own,
+  // and the pixel rows must be in the reply before any memory is taken.
+  BitmapPtr shape(
+      FreeImage_AllocateHeaderT(TRUE, FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp), red, green, blue));
+  if (!shape) return Malformed(why, "no bitmap of that shape");
+  if (FreeImage_GetBPP(shape.get()) != bpp || FreeImage_GetPitch(shape.get()) != pitch)
+    return Malformed(why, "depth or pitch inconsistent");
+  const uint64_t rowBytes = uint64_t(pitch) * height;
+  if (pixels && rowBytes > r.Left()) return Malformed(why, "pixel rows missing");
+  BitmapPtr b;
+  if (pixels) {
+    if (!MemoryCanHold(rowBytes)) return Malformed(why, "no memory for the pixels");
+    b.reset(FreeImage_AllocateT(FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp), red, green, blue));
+  } else {
+    b = std::move(shape);
+  }
+  if (!b) return Malformed(why, "no memory for the bitmap");
+  BITMAPINFOHEADER* info = FreeImage_GetInfoHeader(b.get());
+  info->biXPelsPerMeter = dpmX;
+  info->biYPelsPerMeter = dpmY;
+
+  uint32_t colors = 0;
+  if (!r.U32(colors)) return Malformed(why, "truncated palette");
+  RGBQUAD* palette = FreeImage_GetPalette(b.get());
+  if (colors != (palette ? FreeImage_GetColorsUsed(b.get()) : 0)) return Malformed(why, "palette size inconsistent");
+  if (colors && !r.Bytes(palette, uint64_t(colors) * sizeof(RGBQUAD))) return Malformed(why, "truncated palette");
+
+  uint32_t transparent = 0, count = 0;
+  if (!r.U32(transparent) || !r.U32(count) || transparent > 1 || count > 256) return Malformed(why, "bad transparency");
+  const uint8_t* table = r.Take(count);
+  if (!table) return Malformed(why, "truncated transparency table");
+  if (count) FreeImage_SetTransparencyTable(b.get(), const_cast<BYTE*>(table), int(count));
+  FreeImage_SetTransparent(b.get(), transparent ? TRUE : FALSE);
+
+  uint32_t hasBackground = 0;
+  RGBQUAD background{};
+  if (!r.U32(hasBackground) || !r.Bytes(&background, sizeof background) || hasBackground > 1)
+    return Malformed(why, "bad background");
+  if (hasBackground) FreeImage_SetBackgroundColor(b.get(), &background);
+
+  uint32_t iccFlags = 0, iccSize = 0;
+  if (!r.U32(iccFlags) || !r.U32(iccSize) || iccFlags > 0xFFFF || iccSize > INT32_MAX)
+    return Malformed(why, "bad ICC profile");
+  const uint8_t* icc = r.Take(iccSize);
+  if (!icc) return Malformed(why, "truncated ICC profile");
+  if (iccSize) {
+    if (!FreeImage_CreateICCProfile(b.get(), const_cast<uint8_t*>(icc), long(iccSize)))
+      return Malformed(why, "no memory for the ICC profile");
+  }
+  FreeImage_GetICCProfile(b.get())->flags = WORD(iccFlags);
+
+  uint32_t tags = 0;
+  if (!r.U32(tags)) return Malformed(why, "truncated metadata");
+  for (uint32_t i = 0; i < tags; ++i) {
+    uint32_t model, id, tagType, tagCount, length, hasValue;
+    std::string key, description;
+    if (!r.U32(model) || !r.Text(key) || !r.Text(description) || !r.U32(id) || !r.U32(tagType) || !r.U32(tagCount) ||
+        !r.U32(length) || !r.U32(hasValue))
+      return Malformed(why, "truncated tag");
+    if (model > FIMD_EXIF_RAW || id > 0xFFFF || tagType > FIDT_IFD8 || hasValue > 1 || key.empty())
+      return Malformed(why, "bad tag");
+    const uint8_t* value = hasValue ? r.Take(length) : nullptr;
+    if (hasValue && !value) return Malformed(why, "truncated tag value");
+    FITAG* tag = FreeImage_CreateTag();
+    if (!tag) return Malformed(why, "no memory for a tag");
+    FreeImage_SetTagKey(tag, key.c_str());
+    if (!description.empty()) FreeImage_SetTagDescription(tag, description.c_str());
+    FreeImage_SetTagID(tag, WORD(id));
+    FreeImage_SetTagType(tag, FREE_IMAGE_MDTYPE(tagType));
+    FreeImage_SetTagCount(tag, tagCount);
+    FreeImage_SetTagLength(tag, length);
+    if (value) FreeImage_SetTagValue(tag, value);
+    FreeImage_SetMetadata(FREE_IMAGE_MDMODEL(model), b.get(), key.c_str(), tag);
+    FreeImage_DeleteTag(tag);
+  }
+
+  uint64_t bytes = 0;
+  if (!r.U64(bytes) || bytes != (pixels ? rowBytes : 0)) return Malformed(why, "pixel size inconsistent");
+  if (bytes && !r.Bytes(FreeImage_GetBits(b.get()), bytes)) return Malformed(why, "truncated pixels");
+
+  uint32_t hasThumbnail = 0;
+  if (!r.U32(hasThumbnail) || hasThumbnail > 1 || (hasThumbnail && !withThumbnail))
+    return Malformed(why, "bad thumbnail flag");
+  if (hasThumbnail) {
+    BitmapPtr thumbnail;
+    if (!ReadBitmap(r, thumbnail, false, why)) return false;
+    FreeImage_SetThumbnail(b.get(), thumbnail.get());
+  }
+  out = std::move(b);
+  return true;
+}
+
+// --- The helper's side -------------------------------------------------------
+
+bool ParseNumber(const char* text, uint64_t& out) {
+  if (!text || *text < '0' || *text > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || !end || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+void Status(const std::string& text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  while (n > 0) {
+    const ssize_t w = write(kHelperStatusFd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= size_t(w);
+  }
+}
+
+// Ends the helper without running exit handlers (nothing to flush, and a
+// handler could make a call the filter forbids).
+[[noreturn]] void End(int code, const std::string& status) {
+  Status(status);
+  _exit(code);
+}
+
+// --- The host's side ---------------------------------------------------------
+
+bool RunIsolated(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out, LastError& why) {
+  auto fail = [&](ErrorCode code, std::string text) {
+    why.code = code;
+    why.text = std::move(text);
+    return false;
+  };
+  const std::shared_ptr<const Policy> policy = CurrentPolicy();
+  HelperRun run;
+  run.helper = FindHelperProgram(kHelperName);
+  if (run.helper.empty())
+    return fail(ErrorCode::Internal, std::string("the isolated decoder (") + kHelperName + ") was not found");
+  run.memoryLimit = policy->maxDecoderMemory ? policy->maxDecoderMemory : kDefaultDecoderMemory + uint64_t(size);
+  uint64_t cpuSeconds = 0;
+  const Deadline deadline = CurrentDeadline();
+  if (const auto end = deadline.End()) {
+    run.deadline = *end;
+    const double left = std::chrono::duration<double>(*end - std::chrono::steady_clock::now()).count();
+    cpuSeconds = left <= 0 ? 1 : uint64_t(std::ceil(left)) + 1;
+  }
+  run.input = data;
+  run.inputSize = size;
+  run.args = {"--job",
+              std::to_string(uint32_t(job.kind)),
+              std::to_string(int(job.fif)),
+              std::to_string(uint32_t(job.flags)),
+              std::to_string(job.page),
+              std::to_string(job.handWidth),
+              std::to_string(job.handDepth),
+              job.countOnly ? "1" : "0",
+              std::to_string(run.memoryLimit),
+              std::to_string(cpuSeconds)};
+  HelperResult result;
+  RunHelper(run, result);
+  switch (result.end) {
+    case HelperEnd::Done: break;
+    case HelperEnd::TimedOut:
+      deadline.Passed();  // marks the call as stopped by its time limit
+      return fail(ErrorCode::TimeLimit, "the decoder ran past the call's time limit in its isolated process");
+    case HelperEnd::OutOfMemory:
+      return fail(ErrorCode::OutOfMemory, "the decoder ran out of memory (limit " + std::to_string(run.memoryLimit) +
+                                              " bytes) in its isolated process");
+    case HelperEnd::Signalled: {
+      const std::string signal = "(signal " + std::to_string(result.signal) + ")";
+      if (result.signal == SIGXCPU || result.signal == SIGKILL) {
+        deadline.Passed();
+        return fail(ErrorCode::TimeLimit, "the decoder used up its CPU time " + signal + " in its isolated process");
+      }
+      if (result.signal == SIGXFSZ)
+        return fail(ErrorCode::OutOfMemory, "the decoder's reply exceeded its memory limit " + signal);
+      if (result.signal == SIGSYS)
+        return fail(ErrorCode::Decoder,
+                    "the decoder made a system call its filter forbids " + signal + " in its isolated process");
+      return fail(ErrorCode::Decoder, "the decoder crashed " + signal + " in its isolated process");
+    }
+    case HelperEnd::Refused:
+      return fail(ErrorCode::Decoder, "the isolated decoder refused the data: " +
+                                          result.status.substr(std::min<size_t>(result.status.size(), 9)));
+    case HelperEnd::Failed: return fail(ErrorCode::Internal, "the isolated decoder failed: " + result.why);
+  }
+  std::string malformed;
+  if (!ReadDecodeReply(result.reply.data(), result.reply.size(), out, malformed))
+    return fail(ErrorCode::Decoder, "the isolated decoder's reply is malformed (" + malformed + ")");
+  if (job.kind == DecodeJob::Image && out.action != DecodeOutcome::Keep)
+    return fail(ErrorCode::Decoder, "the isolated decoder's reply is malformed (frame action for an image)");
+  return true;
+}
+
+}  // namespace
+
+void DecodeHere(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out) {
+  out = DecodeOutcome();
+  if (!data || size == 0 || size > 0xFFFFFFFFull) return;
+  MemoryStream memory(data, size);
+  if (!memory.p) throw std::bad_alloc();
+  if (job.kind == DecodeJob::Frames) {
+    DecodeFrames(job, memory.p, out);
+    return;
+  }
+  out.image.reset(FreeImage_LoadFromMemory(job.fif, memory.p, job.flags));
+}
+
+bool DecodingIsolated() { return CurrentPolicy()->isolateDecoding; }
+
+bool Decode(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out, LastError& why) {
+  out = DecodeOutcome();
+  if (!DecodingIsolated()) {
+    DecodeHere(job, data, size, out);
+    return true;
+  }
+  if (!data || size == 0) return true;
+  if (!RunIsolated(job, data, size, out, why)) {
+    out = DecodeOutcome();
+    return false;
+  }
+  return true;
+}
+
+bool DecodeHeaderOnly(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, size_t size, BitmapPtr& header,
+                      LastError& why) {
+  DecodeJob job;
+  job.fif = fif;
+  job.flags = flags | FIF_LOAD_NOPIXELS;
+  DecodeOutcome out;
+  if (!Decode(job, data, size, out, why)) return false;
+  header = std::move(out.image);
+  return true;
+}
+
+bool WriteDecodeReply(const DecodeOutcome& out, int fd, std::string& why) {
+  Writer w(fd);
+  w.U32(kMagic);
+  w.U32(kVersion);
+  w.U32(out.pages);
+  w.U32(uint32_t(out.action));
+  w.U32(out.page);
+  w.U32(out.image ? 1 : 0);
+  if (out.image) WriteBitmap(w, out.image.get(), true);
+  return w.Finish(why);
+}
+
+bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std::string& why) {
+  out = DecodeOutcome();
+  if (!data) return Malformed(why, "empty");
+  Reader r(data, size);
+  uint32_t magic, version, pages, action, page, hasImage;
+  if (!r.U32(magic) || !r.U32(version) || !r.U32(pages) || !r.U32(action) || !r.U32(page) || !r.U32(hasImage))
+    return Malformed(why, "truncated");
+  if (magic != kMagic || version != kVersion) return Malformed(why, "not a reply");
+  if (action > DecodeOutcome::Replace || hasImage > 1) return Malformed(why, "bad frame fields");
+  if (action != DecodeOutcome::Replace && page != 0) return Malformed(why, "bad frame fields");
+  if (action == DecodeOutcome::Replace && (page < 2 || page > pages)) return Malformed(why, "page out of range");
+  BitmapPtr image;
+  if (hasImage && !ReadBitmap(r, image, true, why)) return false;
+  if (r.Left() != 0) return Malformed(why, "bytes after the end");
+  out.pages = pages;
+  out.action = DecodeOutcome::Action(action);
+  out.page = page;
+  out.image = std::move(image);
+  return true;
+}
+
+int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* program)) {
+  // argv: program --job kind fif flags page handWidth handDepth countOnly memory cpuSeconds
+  uint64_t v[9] = {};
+  bool ok = argc == 11 && std::strcmp(argv[1], "--job") == 0;
+  for (int i = 0; ok && i < 9; ++i) ok = ParseNumber(argv[i + 2], v[i]);
+  if (!ok || (v[0] != DecodeJob::Image && v[0] != DecodeJob::Frames) || v[1] > FIF_JXR || v[2] > UINT32_MAX ||
+      v[3] > UINT32_MAX || v[4] > UINT32_MAX || v[5] > UINT32_MAX || v[6] > 1)
+    End(2, "refused: the arguments are not a decoding job");
+  DecodeJob job;
+  job.kind = DecodeJob::Kind(v[0]);
+  job.fif = FREE_IMAGE_FORMAT(v[1]);
+  job.flags = int(uint32_t(v[2]));
+  job.page = uint32_t(v[3]);
+  job.handWidth = uint32_t(v[4]);
+  job.handDepth = uint32_t(v[5]);
+  job.countOnly = v[6] != 0;
+
+  FreeImage_Initialise(TRUE);
+  // A reply beyond the file size limit fails its write instead of killing us.
+  signal(SIGXFSZ, SIG_IGN);
+  std::string why;
+  if (!EnterDecoderSandbox(v[7], v[8], why)) End(4, "failed: " + why);
+  struct stat st {};
+  if (fstat(kHelperInputFd, &st) != 0 || st.st_size <= 0) End(2, "refused: no input");
+  void* input = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, kHelperInputFd, 0);
+  if (input == MAP_FAILED) End(3, "oom: cannot map the input");
+  try {
+    if (afterSandbox) afterSandbox(argv[0]);
+    DecodeOutcome out;
+    DecodeHere(job, static_cast<const uint8_t*>(input), size_t(st.st_size), out);
+    if (!WriteDecodeReply(out, kHelperOutputFd, why)) End(3, "oom: " + why);
+  } catch (const std::bad_alloc&) {
+    End(3, "oom: out of memory while decoding");
+  } catch (...) {
+    End(2, "refused: exception while decoding");
+  }
+  End(0, "ok");
+}
+
+}  // namespace pixavon

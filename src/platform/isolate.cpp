@@ -1,0 +1,381 @@
+#include "platform/isolate.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <link.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/options.h"
+
+// Where the installed helper lives, relative to the installed library
+// (CMakeLists.txt computes it from the install folders).
+#ifndef PIXAVON_LIBEXEC_FROM_LIB
+#define PIXAVON_LIBEXEC_FROM_LIB "../libexec/pixavon"
+#endif
+
+namespace pixavon {
+
+namespace {
+
+// A descriptor we own.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : m_fd(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(); }
+  void Reset(int fd = -1) {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = fd;
+  }
+  int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+
+ private:
+  int m_fd = -1;
+};
+
+// Moves a descriptor to 10 or above (close-on-exec), so that the helper's
+// dup2 to 3, 4 and 5 never overwrites another of its channels.
+bool Raise(Fd& fd) {
+  if (fd.get() >= 10) return true;
+  const int high = fcntl(fd.get(), F_DUPFD_CLOEXEC, 10);
+  if (high < 0) return false;
+  fd.Reset(high);
+  return true;
+}
+
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+int MemfdCreate(const char* name, unsigned flags) { return int(syscall(SYS_memfd_create, name, flags)); }
+
+// The sealed input: the helper can read it, nobody can change it any more.
+bool MakeInput(const uint8_t* data, size_t size, Fd& fd, std::string& why) {
+  fd.Reset(MemfdCreate("pixavon-decode-in", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd) return why = Errno("memfd_create"), false;
+  if (!WriteAll(fd.get(), data, size)) return why = Errno("writing the input"), false;
+  if (fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    return why = Errno("sealing the input"), false;
+  return true;
+}
+
+int PidfdOpen(pid_t pid) { return int(syscall(SYS_pidfd_open, pid, 0)); }
+
+// Milliseconds left until `end` (rounded up), at least 0.
+int MillisecondsLeft(std::chrono::steady_clock::time_point end) {
+  const auto left = end - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > INT_MAX ? INT_MAX : int(ms);
+}
+
+void ReadStatus(int fd, std::string& out) {
+  char buffer[1024];
+  while (out.size() < 4096) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  if (out.size() > 4096) out.resize(4096);
+}
+
+// Waits until the helper ends or the deadline passes: true when it ended.
+// A pidfd tells when the process ends; without one (an old kernel), the end
+// of the status pipe does (the helper cannot start another process that
+// would hold it open), and what arrives before is read on the way.
+bool WaitForEnd(pid_t pid, int statusRead, const std::optional<std::chrono::steady_clock::time_point>& deadline,
+                std::string& status) {
+  Fd pidfd(PidfdOpen(pid));
+  for (;;) {
+    pollfd p{};
+    p.fd = pidfd ? pidfd.get() : statusRead;
+    p.events = POLLIN;
+    const int timeout = deadline ? MillisecondsLeft(*deadline) : -1;
+    const int n = poll(&p, 1, timeout);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;  // nothing to wait with: waitpid blocks instead
+    if (n == 0) return false;
+    if (pidfd || (p.revents & (POLLHUP | POLLERR))) return true;
+    const size_t before = status.size();
+    ReadStatus(statusRead, status);
+    if (status.size() == before) return true;  // end of file
+  }
+}
+
+// The file holding this code (the library, or the program linked with its
+// objects), as an absolute path; empty when unknown.
+std::string ThisFile() {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (!dladdr1(reinterpret_cast<void*>(&FindHelperProgram), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ||
+      !info.dli_fname)
+    return {};
+  std::string file = info.dli_fname;
+  // The main program's entry has no name of its own (dladdr gives argv[0]).
+  if (!map || !map->l_name || map->l_name[0] == '\0') file = "/proc/self/exe";
+  char resolved[PATH_MAX];
+  if (!realpath(file.c_str(), resolved)) return {};
+  return resolved;
+}
+
+bool Executable(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// --- The system-call filter -------------------------------------------------
+
+#if defined(__x86_64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr uint32_t kAuditArch = 0;  // no filter known for this machine: the sandbox refuses to start
+#endif
+
+// What decoding needs: reading the mapped input, writing the reply and the
+// status, memory, the clock, locks, and ending (abort included).
+const long kAllowed[] = {
+    SYS_read,      SYS_write,     SYS_pread64,       SYS_pwrite64,     SYS_readv,
+    SYS_writev,    SYS_lseek,     SYS_fstat,         SYS_close,        SYS_mmap,
+    SYS_munmap,    SYS_mremap,    SYS_brk,           SYS_madvise,      SYS_mprotect,
+    SYS_futex,     SYS_ftruncate, SYS_clock_gettime, SYS_gettimeofday, SYS_sched_yield,
+    SYS_getrandom, SYS_exit,      SYS_exit_group,    SYS_rt_sigreturn, SYS_rt_sigprocmask,
+    SYS_getpid,    SYS_gettid,    SYS_tgkill,        SYS_sysinfo,
+};
+
+bool InstallFilter(std::string& why) {
+  if (kAuditArch == 0) return why = "no system-call filter for this machine", false;
+  std::vector<sock_filter> f;
+  auto stmt = [&](uint16_t code, uint32_t k) { f.push_back(BPF_STMT(code, k)); };
+  auto jump = [&](uint16_t code, uint32_t k, uint8_t jt, uint8_t jf) { f.push_back(BPF_JUMP(code, k, jt, jf)); };
+  const uint32_t kill = SECCOMP_RET_KILL_PROCESS, allow = SECCOMP_RET_ALLOW;
+  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+  jump(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0);
+  stmt(BPF_RET | BPF_K, kill);
+  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+#if defined(__x86_64__)
+  // The x32 numbers reach the same calls under other numbers.
+  jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1);
+  stmt(BPF_RET | BPF_K, kill);
+#endif
+  for (long nr : kAllowed) {
+    jump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(nr), 0, 1);
+    stmt(BPF_RET | BPF_K, allow);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's own exit path takes down its signal stack.
+  jump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(SYS_sigaltstack), 0, 1);
+  stmt(BPF_RET | BPF_K, allow);
+#endif
+  // fstat is newfstatat(fd, "", buf, AT_EMPTY_PATH) in the C library: that
+  // form only (a path would reach the file system).
+  jump(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(SYS_newfstatat), 0, 3);
+  stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 3 * sizeof(uint64_t));
+  jump(BPF_JMP | BPF_JEQ | BPF_K, AT_EMPTY_PATH, 0, 1);
+  stmt(BPF_RET | BPF_K, allow);
+  stmt(BPF_RET | BPF_K, kill);
+  sock_fprog program{};
+  program.len = uint16_t(f.size());
+  program.filter = f.data();
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return why = Errno("no_new_privs"), false;
+  if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) != 0) return why = Errno("seccomp"), false;
+  return true;
+}
+
+bool Limit(int resource, uint64_t soft, uint64_t hard, const char* name, std::string& why) {
+  rlimit r{};
+  r.rlim_cur = rlim_t(soft);
+  r.rlim_max = rlim_t(hard);
+  if (setrlimit(resource, &r) != 0) return why = Errno(name), false;
+  return true;
+}
+
+}  // namespace
+
+ReplyMapping& ReplyMapping::operator=(ReplyMapping&& o) noexcept {
+  if (this != &o) {
+    Reset();
+    m_data = o.m_data;
+    m_size = o.m_size;
+    o.m_data = nullptr;
+    o.m_size = 0;
+  }
+  return *this;
+}
+
+void ReplyMapping::Reset() {
+  if (m_data && m_size) munmap(const_cast<uint8_t*>(m_data), size_t(m_size));
+  m_data = nullptr;
+  m_size = 0;
+}
+
+bool ReplyMapping::Map(int fd) {
+  Reset();
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) return false;
+  if (uint64_t(st.st_size) > uint64_t(SIZE_MAX)) return false;
+  // Populated at once: one call instead of a fault for every page read.
+  void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (p == MAP_FAILED) return false;
+  m_data = static_cast<const uint8_t*>(p);
+  m_size = uint64_t(st.st_size);
+  return true;
+}
+
+bool RunHelper(const HelperRun& run, HelperResult& result) {
+  result = HelperResult();
+  auto failed = [&](std::string why) {
+    result.end = HelperEnd::Failed;
+    result.why = std::move(why);
+    return false;
+  };
+  if (run.helper.empty()) return failed("no decoder helper program");
+  Fd input, output, statusRead, statusWrite;
+  std::string why;
+  if (!MakeInput(run.input, run.inputSize, input, why)) return failed(why);
+  output.Reset(MemfdCreate("pixavon-decode-out", MFD_CLOEXEC));
+  if (!output) return failed(Errno("memfd_create"));
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return failed(Errno("pipe"));
+  statusRead.Reset(pipeFds[0]);
+  statusWrite.Reset(pipeFds[1]);
+  // The helper's end of the pipe blocks as usual (its status is small anyway).
+  fcntl(statusWrite.get(), F_SETFL, 0);
+  if (!Raise(input) || !Raise(output) || !Raise(statusWrite)) return failed(Errno("fcntl"));
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_adddup2(&actions, input.get(), kHelperInputFd);
+  posix_spawn_file_actions_adddup2(&actions, output.get(), kHelperOutputFd);
+  posix_spawn_file_actions_adddup2(&actions, statusWrite.get(), kHelperStatusFd);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kHelperStatusFd + 1);
+  // Default signal handling and nothing blocked, whatever the host set up.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(run.helper.c_str()));
+  for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // Nothing of the host's environment; only the C library's setting that
+  // backs the decoder's large blocks with huge pages (a 12 MP picture then
+  // takes some 90 page faults instead of 9 000, which halves the cost of the
+  // helper's decode and of writing the reply).
+  char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+  char* envp[] = {tunables, nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, run.helper.c_str(), &actions, &attributes, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return failed("cannot start " + run.helper + ": " + std::strerror(spawned));
+  input.Reset();
+  statusWrite.Reset();
+
+  const bool ended = WaitForEnd(pid, statusRead.get(), run.deadline, result.status);
+  if (!ended) kill(pid, SIGKILL);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+    if (errno != EINTR) return failed(Errno("waitpid"));
+  }
+  ReadStatus(statusRead.get(), result.status);
+  if (!ended) {
+    result.end = HelperEnd::TimedOut;
+    return false;
+  }
+  if (WIFSIGNALED(st)) {
+    result.end = HelperEnd::Signalled;
+    result.signal = WTERMSIG(st);
+    return false;
+  }
+  result.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (result.exitCode == 0 && result.status.rfind("ok", 0) == 0) {
+    if (!result.reply.Map(output.get())) return failed("the decoder helper left no reply");
+    result.end = HelperEnd::Done;
+    return true;
+  }
+  if (result.status.rfind("oom", 0) == 0) {
+    result.end = HelperEnd::OutOfMemory;
+  } else if (result.status.rfind("refused", 0) == 0) {
+    result.end = HelperEnd::Refused;
+  } else {
+    result.end = HelperEnd::Failed;
+    result.why = "the decoder helper ended with exit code " + std::to_string(result.exitCode) +
+                 (result.status.empty() ? "" : " (" + result.status + ")");
+  }
+  return false;
+}
+
+std::string FindHelperProgram(const char* name) {
+  if (auto chosen = GetOption("decoder_helper"); chosen && !chosen->empty()) return *chosen;
+  const std::string self = ThisFile();
+  const size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return {};
+  const std::string folder = self.substr(0, slash + 1);
+  for (const std::string& candidate : {folder + name, folder + PIXAVON_LIBEXEC_FROM_LIB + "/" + name}) {
+    if (Executable(candidate)) return candidate;
+  }
+  return {};
+}
+
+bool EnterDecoderSandbox(uint64_t memoryLimit, uint64_t cpuSeconds, std::string& why) {
+  // Only the three channels stay open.
+  for (int fd = 0; fd < 3; ++fd) close(fd);
+  if (syscall(SYS_close_range, kHelperStatusFd + 1, ~0u, 0) != 0) {
+    for (int fd = kHelperStatusFd + 1; fd < 1024; ++fd) close(fd);
+  }
+  if (!Limit(RLIMIT_CORE, 0, 0, "RLIMIT_CORE", why)) return false;
+  if (!Limit(RLIMIT_NOFILE, kHelperStatusFd + 1, kHelperStatusFd + 1, "RLIMIT_NOFILE", why)) return false;
+  if (memoryLimit > 0) {
+    // The reply is written to a memory file, not mapped: its size is held by
+    // the file size limit, the decoder's own memory by the address space.
+    if (!Limit(RLIMIT_FSIZE, memoryLimit, memoryLimit, "RLIMIT_FSIZE", why)) return false;
+#if !defined(__SANITIZE_ADDRESS__)
+    // (A sanitizer build maps terabytes of shadow memory before main.)
+    if (!Limit(RLIMIT_AS, memoryLimit, memoryLimit, "RLIMIT_AS", why)) return false;
+#endif
+  }
+  // Past the soft limit SIGXCPU, a second later SIGKILL.
+  if (cpuSeconds > 0 && !Limit(RLIMIT_CPU, cpuSeconds, cpuSeconds + 1, "RLIMIT_CPU", why)) return false;
+  return InstallFilter(why);
+}
+
+}  // namespace pixavon
