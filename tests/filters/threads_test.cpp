@@ -10,10 +10,13 @@
 #include "adjust/color_effects.h"
 #include "adjust/hue.h"
 #include "adjust/tone.h"
+#include "core/fill_blend.h"
 #include "filters/convolution.h"
 #include "filters/distortion.h"
 #include "filters/filter_test_util.h"
 #include "filters/neighbourhood.h"
+#include "geometry/shear.h"
+#include "geometry/skew.h"
 #include "platform/options.h"
 
 namespace pixavon {
@@ -55,6 +58,22 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"Invert", [](CImagingEngine& e) { return ops::Invert(e, 7 | 32, {}); }},
       {"Tint", [](CImagingEngine& e) { return ops::Tint(e, 0x0080FF, {}); }},
       {"Sepia", [](CImagingEngine& e) { return ops::Sepia(e, {}); }},
+      {"Shear", [](CImagingEngine& e) { return CImageShear(e.m_pImage.get(), 20, -7, false, 0x112233, 60).Apply(); }},
+      {"Shear fine",
+       [](CImagingEngine& e) { return CImageShear(e.m_pImage.get(), -9, 5, true, 0x112233, 100).Apply(); }},
+      {"Skew",
+       [](CImagingEngine& e) {
+         SkewCorners c;
+         c.leftTopX = 3, c.leftTopY = 9, c.rightTopX = 180, c.rightTopY = 1;
+         c.rightBottomX = 200, c.rightBottomY = 80, c.leftBottomX = 12, c.leftBottomY = 60;
+         return ops::Skew(e, c, 0x204080, 40);
+       }},
+      {"Composite",
+       [](CImagingEngine& e) {
+         BitmapPtr overlay = test::NoiseBitmap(150, 70, 32, 5);
+         return CImageCompositor(e.m_pImage.get(), overlay.get(), 9, -4, 70).Blend();
+       }},
+      {"Fill", [](CImagingEngine& e) { return CImageFill(e.m_pImage.get(), 0x336699, 40, 5, 3, 190, 0).Fill(); }},
   };
   for (unsigned bpp : {24u, 32u})
     for (unsigned w : {97u, 203u}) {
