@@ -9,8 +9,12 @@
 // uncompressed copy, outside the timed part). The figure is the fastest of N
 // runs (default 3): on a shared machine the minimum is the figure least
 // disturbed by other work. The thread count is the pool's (PIXAVON_THREADS).
+// Beside the wall time, the process's CPU time of the same call (all threads):
+// at one thread it is the figure that other work on the machine disturbs
+// least, and against the wall time it shows how well the pool splits.
 #include <pixavon/pixavon.h>
 
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -145,6 +149,12 @@ int64_t NowNs() {
       .count();
 }
 
+int64_t CpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 PxVariant Text(const std::string& s) {
   PxVariant v;
   PxVariantInit(&v);
@@ -220,7 +230,7 @@ bool CallLine(PxObject* img, const std::string& line) {
 
 struct Row {
   std::string what;
-  double ms, nsPerPixel;
+  double ms, nsPerPixel, cpuMs;
 };
 
 }  // namespace
@@ -263,15 +273,17 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   for (const char* c : kCases) {
     if (!filter.empty() && std::string(c).find(filter) == std::string::npos) continue;
-    int64_t m = INT64_MAX;
+    int64_t m = INT64_MAX, cpu = INT64_MAX;
     bool ok = true;
     for (int r = 0; r < runs && ok; ++r) {
       if (!CallLine(img, "LoadFromFile \"" + bmp + "\"")) return 1;
-      const int64_t t0 = NowNs();
+      const int64_t c0 = CpuNs(), t0 = NowNs();
       ok = CallLine(img, c);
-      m = std::min(m, NowNs() - t0);
+      const int64_t t1 = NowNs(), c1 = CpuNs();
+      m = std::min(m, t1 - t0);
+      cpu = std::min(cpu, c1 - c0);
     }
-    if (ok) rows.push_back({c, double(m) / 1e6, double(m) / pixels});
+    if (ok) rows.push_back({c, double(m) / 1e6, double(m) / pixels, double(cpu) / 1e6});
     std::fprintf(stderr, ".");
   }
   std::fprintf(stderr, "\n");
@@ -279,10 +291,10 @@ int main(int argc, char** argv) {
   char threads[32] = "";
   if (pxGetOption("threads", threads, sizeof threads) < 0) std::strcpy(threads, "default");
   std::printf("cost map: %s, 4000 x 3000, fastest of %d runs, threads %s\n", input.c_str(), runs, threads);
-  std::printf("  %-48s %10s %10s\n", "member", "ms", "ns/pixel");
+  std::printf("  %-48s %10s %10s %10s\n", "member", "ms", "ns/pixel", "cpu ms");
   std::printf("  %-48s %10.1f %10.1f\n", "(load the JPEG)", loadNs / 1e6, loadNs / pixels);
   std::printf("  %-48s %10.1f %10.1f\n", "(save as JPEG)", saveNs / 1e6, saveNs / pixels);
-  for (const Row& r : rows) std::printf("  %-48s %10.1f %10.1f\n", r.what.c_str(), r.ms, r.nsPerPixel);
+  for (const Row& r : rows) std::printf("  %-48s %10.1f %10.1f %10.1f\n", r.what.c_str(), r.ms, r.nsPerPixel, r.cpuMs);
   std::filesystem::remove_all(dir);
   pxRelease(img);
   return 0;

@@ -11,14 +11,17 @@ bool HasPixels(FIBITMAP* image) { return image && FreeImage_GetWidth(image) != 0
 
 template <unsigned Step, typename F>
 void ForEachPixelOfStep(FIBITMAP* image, unsigned w, unsigned h, F& f) {
-  for (unsigned y = 0; y < h; ++y) {
-    BYTE* p = FreeImage_GetScanLine(image, int(y));
-    if (!p) continue;
-    for (unsigned x = 0; x < w; ++x, p += Step) f(p);
-  }
+  ForRowPieces(w, h, [&](size_t begin, size_t end) {
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(image, int(y));
+      if (!p) continue;
+      for (unsigned x = 0; x < w; ++x, p += Step) f(p);
+    }
+  });
 }
 
 // Calls f(pixel) for every pixel of the bitmap; the pixel size is chosen once.
+// Rows may run on the pool: f reads and writes its own pixel only.
 template <typename F>
 bool ForEachPixel(FIBITMAP* image, F&& f) {
   if (!HasPixels(image)) return false;

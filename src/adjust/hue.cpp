@@ -43,25 +43,29 @@ bool CHueSaturationAdjuster::Apply() const {
   const int A = lightness, amount = std::abs(A), target = A > 0 ? 255 : 0;
   uint8_t light[256];
   for (int v = 0; v < 256; ++v) light[v] = uint8_t(Clamp255(v + amount * (target - v) / 255));
-  CColourCache cache;
-  for (unsigned y = 0; y < h; ++y) {
-    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-    if (!p) continue;
-    for (unsigned x = 0; x < w; ++x, p += step) {
-      cache.Apply(p, [&](BYTE* q) {
-        double H, S, L;
-        RgbToHsl(q, H, S, L);
-        const double H2 = unit[hueTable[Clamp255(int(H * 255))]];
-        const double S2 = unit[saturationTable[Clamp255(int(S * 255))]];
-        HslToRgb(H2, L, S2, q);
-        if (A != 0) {
-          q[FI_RGBA_RED] = light[q[FI_RGBA_RED]];
-          q[FI_RGBA_GREEN] = light[q[FI_RGBA_GREEN]];
-          q[FI_RGBA_BLUE] = light[q[FI_RGBA_BLUE]];
-        }
-      });
+  // Each piece of rows has its own cache: a hit gives the conversion's bytes,
+  // so the split does not change a result.
+  ForRowPieces(w, h, [&](size_t begin, size_t end) {
+    CColourCache cache;
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      if (!p) continue;
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        cache.Apply(p, [&](BYTE* q) {
+          double H, S, L;
+          RgbToHsl(q, H, S, L);
+          const double H2 = unit[hueTable[Clamp255(int(H * 255))]];
+          const double S2 = unit[saturationTable[Clamp255(int(S * 255))]];
+          HslToRgb(H2, L, S2, q);
+          if (A != 0) {
+            q[FI_RGBA_RED] = light[q[FI_RGBA_RED]];
+            q[FI_RGBA_GREEN] = light[q[FI_RGBA_GREEN]];
+            q[FI_RGBA_BLUE] = light[q[FI_RGBA_BLUE]];
+          }
+        });
+      }
     }
-  }
+  });
   return true;
 }
 
@@ -99,31 +103,33 @@ bool CColorBalanceAdjuster::Apply() const {
   if (!HasPixels(m_image)) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = PixelStep(m_image);
-  CColourCache cache;
-  for (unsigned y = 0; y < h; ++y) {
-    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-    if (!p) continue;
-    if (!m_preserve) {
-      for (unsigned x = 0; x < w; ++x, p += step) {
-        p[FI_RGBA_RED] = red[p[FI_RGBA_RED]];
-        p[FI_RGBA_GREEN] = green[p[FI_RGBA_GREEN]];
-        p[FI_RGBA_BLUE] = blue[p[FI_RGBA_BLUE]];
+  ForRowPieces(w, h, [&](size_t begin, size_t end) {
+    CColourCache cache;
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      if (!p) continue;
+      if (!m_preserve) {
+        for (unsigned x = 0; x < w; ++x, p += step) {
+          p[FI_RGBA_RED] = red[p[FI_RGBA_RED]];
+          p[FI_RGBA_GREEN] = green[p[FI_RGBA_GREEN]];
+          p[FI_RGBA_BLUE] = blue[p[FI_RGBA_BLUE]];
+        }
+        continue;
       }
-      continue;
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        cache.Apply(p, [&](BYTE* q) {
+          const int r = q[FI_RGBA_RED], g = q[FI_RGBA_GREEN], b = q[FI_RGBA_BLUE];
+          int mx = r > g ? r : g, mn = r < g ? r : g;
+          if (b > mx) mx = b;
+          if (b < mn) mn = b;
+          const double L = kByteQuotients.halfSum[mx + mn];  // (mx + mn) * 0.5 / 255 of the pixel as it was
+          double H, S, L2;
+          RgbToHsl(red[r], green[g], blue[b], H, S, L2);
+          HslToRgb(H, L, S, q);
+        });
+      }
     }
-    for (unsigned x = 0; x < w; ++x, p += step) {
-      cache.Apply(p, [&](BYTE* q) {
-        const int r = q[FI_RGBA_RED], g = q[FI_RGBA_GREEN], b = q[FI_RGBA_BLUE];
-        int mx = r > g ? r : g, mn = r < g ? r : g;
-        if (b > mx) mx = b;
-        if (b < mn) mn = b;
-        const double L = kByteQuotients.halfSum[mx + mn];  // (mx + mn) * 0.5 / 255 of the pixel as it was
-        double H, S, L2;
-        RgbToHsl(red[r], green[g], blue[b], H, S, L2);
-        HslToRgb(H, L, S, q);
-      });
-    }
-  }
+  });
   return true;
 }
 
@@ -142,15 +148,17 @@ bool CRGBAdjuster::Apply() const {
   }
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = PixelStep(m_image);
-  for (unsigned y = 0; y < h; ++y) {
-    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-    if (!p) continue;
-    for (unsigned x = 0; x < w; ++x, p += step) {
-      p[FI_RGBA_RED] = tr[p[FI_RGBA_RED]];
-      p[FI_RGBA_GREEN] = tg[p[FI_RGBA_GREEN]];
-      p[FI_RGBA_BLUE] = tb[p[FI_RGBA_BLUE]];
+  ForRowPieces(w, h, [&](size_t begin, size_t end) {
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      if (!p) continue;
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        p[FI_RGBA_RED] = tr[p[FI_RGBA_RED]];
+        p[FI_RGBA_GREEN] = tg[p[FI_RGBA_GREEN]];
+        p[FI_RGBA_BLUE] = tb[p[FI_RGBA_BLUE]];
+      }
     }
-  }
+  });
   return true;
 }
 
@@ -198,25 +206,27 @@ bool CColorEnhancer::Apply() {
   }
   const bool stretch = m_highest != m_lowest;
   const double range = m_highest - m_lowest;
-  CColourCache cache;
-  for (unsigned y = 0; y < m_height; ++y) {
-    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-    if (!p) continue;
-    for (unsigned x = 0; x < m_width; ++x, p += m_step) {
-      cache.Apply(p, [&](BYTE* q) {
-        BYTE triple[3];
-        const int K = ChromaTriple(q, triple);
-        double H, S, V;
-        RgbToHsv(triple, H, S, V);
-        if (stretch) V = (V - m_lowest) / range;
-        HsvToRgb(H, S, V, triple);
-        for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
-          int v = triple[c] + K;
-          q[c] = uint8_t(255 - (v < 255 ? v : 255));
-        }
-      });
+  ForRowPieces(m_width, m_height, [&](size_t begin, size_t end) {
+    CColourCache cache;
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      if (!p) continue;
+      for (unsigned x = 0; x < m_width; ++x, p += m_step) {
+        cache.Apply(p, [&](BYTE* q) {
+          BYTE triple[3];
+          const int K = ChromaTriple(q, triple);
+          double H, S, V;
+          RgbToHsv(triple, H, S, V);
+          if (stretch) V = (V - m_lowest) / range;
+          HsvToRgb(H, S, V, triple);
+          for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE}) {
+            int v = triple[c] + K;
+            q[c] = uint8_t(255 - (v < 255 ? v : 255));
+          }
+        });
+      }
     }
-  }
+  });
   return true;
 }
 

@@ -61,23 +61,25 @@ bool CColorLevelAdjuster::Apply() const {
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 256; ++i) table[c][i] = uint8_t(LevelValue(i, m_black[c], m_white[c]));
   const unsigned step = PixelStep(m_image);
-  for (unsigned y = 0; y < h; ++y) {
-    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-    if (!p) continue;
-    if (m_red && m_green && m_blue) {
-      for (unsigned x = 0; x < w; ++x, p += step) {
-        p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
-        p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
-        p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
+  ForRowPieces(w, h, [&](size_t begin, size_t end) {
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      if (!p) continue;
+      if (m_red && m_green && m_blue) {
+        for (unsigned x = 0; x < w; ++x, p += step) {
+          p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
+          p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
+          p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
+        }
+        continue;
       }
-      continue;
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        if (m_blue) p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
+        if (m_green) p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
+        if (m_red) p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
+      }
     }
-    for (unsigned x = 0; x < w; ++x, p += step) {
-      if (m_blue) p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
-      if (m_green) p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
-      if (m_red) p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
-    }
-  }
+  });
   return true;
 }
 
@@ -147,15 +149,17 @@ bool AutoContrast(CImagingEngine& e, Region region) {
       for (unsigned v = unsigned(lo[c]); v <= unsigned(hi[c]); ++v)
         table[c][v] = uint8_t((v - unsigned(lo[c])) * 255u / unsigned(hi[c] - lo[c]));
     }
-    for (unsigned y = 0; y < h; ++y) {
-      BYTE* p = FreeImage_GetScanLine(image, int(y));
-      if (!p) continue;
-      for (unsigned x = 0; x < w; ++x, p += step) {
-        p[0] = table[0][p[0]];
-        p[1] = table[1][p[1]];
-        p[2] = table[2][p[2]];
+    ForRowPieces(w, h, [&](size_t begin, size_t end) {
+      for (size_t y = begin; y < end; ++y) {
+        BYTE* p = FreeImage_GetScanLine(image, int(y));
+        if (!p) continue;
+        for (unsigned x = 0; x < w; ++x, p += step) {
+          p[0] = table[0][p[0]];
+          p[1] = table[1][p[1]];
+          p[2] = table[2][p[2]];
+        }
       }
-    }
+    });
     return true;
   });
 }

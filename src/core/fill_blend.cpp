@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/pixels.h"
 #include "engine/bitmaps.h"
 
 namespace pixavon {
@@ -19,15 +20,17 @@ bool CImageFill::Fill(bool only32Bit) const {
   int32_t x0 = m_left < 0 ? 0 : m_left, y0 = m_top < 0 ? 0 : m_top;
   int64_t x1 = m_width == 0 ? w : std::min<int64_t>(w, int64_t(m_left) + m_width);
   int64_t y1 = m_height == 0 ? h : std::min<int64_t>(h, int64_t(m_top) + m_height);
-  for (int64_t row = y0; row < y1; ++row) {
-    BYTE* p = FreeImage_GetScanLine(m_target, int(h - 1 - row)) + size_t(x0) * step;
-    for (int64_t col = x0; col < x1; ++col, p += step) {
-      p[FI_RGBA_BLUE] = b;
-      p[FI_RGBA_GREEN] = g;
-      p[FI_RGBA_RED] = r;
-      if (is32) p[FI_RGBA_ALPHA] = a;
+  ForRowPieces(uint64_t(x1 > x0 ? x1 - x0 : 0), uint64_t(y1 > y0 ? y1 - y0 : 0), [&](size_t begin, size_t end) {
+    for (int64_t row = y0 + int64_t(begin); row < y0 + int64_t(end); ++row) {
+      BYTE* p = FreeImage_GetScanLine(m_target, int(h - 1 - row)) + size_t(x0) * step;
+      for (int64_t col = x0; col < x1; ++col, p += step) {
+        p[FI_RGBA_BLUE] = b;
+        p[FI_RGBA_GREEN] = g;
+        p[FI_RGBA_RED] = r;
+        if (is32) p[FI_RGBA_ALPHA] = a;
+      }
     }
-  }
+  });
   return true;
 }
 
@@ -144,18 +147,27 @@ bool CImageCompositor::Blend() {
 
   bool src32 = FreeImage_GetBPP(source) == 32, dst32 = FreeImage_GetBPP(m_dest) == 32;
   unsigned ss = src32 ? 4 : 3, ds = dst32 ? 4 : 3;
-  for (uint32_t r = 0; r < rows; ++r) {
-    const BYTE* s = FreeImage_GetScanLine(source, int(sh - 1 - (srcY0 + r))) + size_t(srcX0) * ss;
-    BYTE* d = FreeImage_GetScanLine(m_dest, int(dh - 1 - (dstY0 + r))) + size_t(dstX0) * ds;
-    for (uint32_t c = 0; c < cols; ++c, s += ss, d += ds) {
-      uint32_t P = src32 ? s[FI_RGBA_ALPHA] : 255;
-      uint32_t S = P * G / 255;
-      if (dst32)
-        BlendPixel32(d, s, S);
-      else
-        BlendPixel24(d, s, S);
+  auto blendRows = [&](size_t begin, size_t end) {
+    for (size_t r = begin; r < end; ++r) {
+      const BYTE* s = FreeImage_GetScanLine(source, int(sh - 1 - (srcY0 + r))) + size_t(srcX0) * ss;
+      BYTE* d = FreeImage_GetScanLine(m_dest, int(dh - 1 - (dstY0 + r))) + size_t(dstX0) * ds;
+      for (uint32_t c = 0; c < cols; ++c, s += ss, d += ds) {
+        uint32_t P = src32 ? s[FI_RGBA_ALPHA] : 255;
+        uint32_t S = P * G / 255;
+        if (dst32)
+          BlendPixel32(d, s, S);
+        else
+          BlendPixel24(d, s, S);
+      }
     }
-  }
+  };
+  // Rows on the pool, unless the source is the destination itself: then a
+  // row may read what an earlier row wrote, and only the sequential order
+  // gives the sequential bytes.
+  if (source == m_dest)
+    blendRows(0, rows);
+  else
+    ForRowPieces(cols, rows, blendRows);
   return true;
 }
 

@@ -7,6 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "core/pixels.h"
+#include "platform/thread_pool.h"
+
 namespace pixavon {
 
 GaussianCoefficients ComputeGaussianCoefficients(double sigma) {
@@ -138,39 +141,45 @@ const AlphaTables& Tables() {
 
 void Premultiply(BYTE* bits, size_t pitch, unsigned width, unsigned height) {
   const AlphaTables& t = Tables();
-  for (unsigned y = 0; y < height; ++y) {
-    BYTE* p = bits + y * pitch;
-    for (unsigned x = 0; x < width; ++x, p += 4) {
-      const uint8_t* m = t.mul[p[FI_RGBA_ALPHA]];
-      p[FI_RGBA_BLUE] = m[p[FI_RGBA_BLUE]];
-      p[FI_RGBA_GREEN] = m[p[FI_RGBA_GREEN]];
-      p[FI_RGBA_RED] = m[p[FI_RGBA_RED]];
+  ForRowPieces(width, height, [&](size_t begin, size_t end) {
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = bits + y * pitch;
+      for (unsigned x = 0; x < width; ++x, p += 4) {
+        const uint8_t* m = t.mul[p[FI_RGBA_ALPHA]];
+        p[FI_RGBA_BLUE] = m[p[FI_RGBA_BLUE]];
+        p[FI_RGBA_GREEN] = m[p[FI_RGBA_GREEN]];
+        p[FI_RGBA_RED] = m[p[FI_RGBA_RED]];
+      }
     }
-  }
+  });
 }
 
 void Unpremultiply(BYTE* bits, size_t pitch, unsigned width, unsigned height) {
   const AlphaTables& t = Tables();
-  for (unsigned y = 0; y < height; ++y) {
-    BYTE* p = bits + y * pitch;
-    for (unsigned x = 0; x < width; ++x, p += 4) {
-      const unsigned a = p[FI_RGBA_ALPHA];
-      if (a == 0 || a == 255) continue;
-      const uint8_t* d = t.div[a];
-      p[FI_RGBA_BLUE] = d[p[FI_RGBA_BLUE]];
-      p[FI_RGBA_GREEN] = d[p[FI_RGBA_GREEN]];
-      p[FI_RGBA_RED] = d[p[FI_RGBA_RED]];
+  ForRowPieces(width, height, [&](size_t begin, size_t end) {
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = bits + y * pitch;
+      for (unsigned x = 0; x < width; ++x, p += 4) {
+        const unsigned a = p[FI_RGBA_ALPHA];
+        if (a == 0 || a == 255) continue;
+        const uint8_t* d = t.div[a];
+        p[FI_RGBA_BLUE] = d[p[FI_RGBA_BLUE]];
+        p[FI_RGBA_GREEN] = d[p[FI_RGBA_GREEN]];
+        p[FI_RGBA_RED] = d[p[FI_RGBA_RED]];
+      }
     }
-  }
+  });
 }
 
-// Every column: strips of kLanes neighbouring bytes of each scan line are
-// filtered where they lie; the last, narrower strip goes through a padded copy.
+// The columns of strips [first, last): strips of kLanes neighbouring bytes of
+// each scan line are filtered where they lie; the last, narrower strip (index
+// rowBytes / kLanes) goes through a padded copy.
 void FilterColumns(BYTE* bits, size_t pitch, size_t rowBytes, size_t height, const GaussianCoefficients& g, double* YP,
-                   uint8_t* scratch) {
-  size_t offset = 0;
-  for (; offset + kLanes <= rowBytes; offset += kLanes) FilterLines(g, height, bits + offset, ptrdiff_t(pitch), YP);
-  if (offset < rowBytes) {
+                   uint8_t* scratch, size_t first, size_t last) {
+  const size_t full = rowBytes / kLanes;
+  for (size_t s = first; s < last && s < full; ++s) FilterLines(g, height, bits + s * kLanes, ptrdiff_t(pitch), YP);
+  const size_t offset = full * kLanes;
+  if (offset < rowBytes && first <= full && full < last) {
     const size_t w = rowBytes - offset;
     for (size_t k = 0; k < height; ++k) {
       std::memcpy(scratch + k * kLanes, bits + k * pitch + offset, w);
@@ -181,12 +190,12 @@ void FilterColumns(BYTE* bits, size_t pitch, size_t rowBytes, size_t height, con
   }
 }
 
-// Every row: kLanes / step rows at a time, their pixels interleaved into a
-// scratch block (pixel i of row r at i * kLanes + r * step).
+// The rows of groups [first, last): kLanes / step rows at a time, their pixels
+// interleaved into a scratch block (pixel i of row r at i * kLanes + r * step).
 void FilterRows(BYTE* bits, size_t pitch, size_t width, size_t height, unsigned step, const GaussianCoefficients& g,
-                double* YP, uint8_t* scratch) {
+                double* YP, uint8_t* scratch, size_t first, size_t last) {
   const size_t rowsPerGroup = kLanes / step;
-  for (size_t r0 = 0; r0 < height; r0 += rowsPerGroup) {
+  for (size_t r0 = first * rowsPerGroup; r0 < height && r0 < last * rowsPerGroup; r0 += rowsPerGroup) {
     const size_t count = std::min(rowsPerGroup, height - r0);
     for (size_t i = 0; i < width; ++i) {
       uint8_t* s = scratch + i * kLanes;
@@ -216,22 +225,40 @@ bool CGaussianBlur::Apply() {
   const GaussianCoefficients gv = ComputeGaussianCoefficients(GaussianSigma(rv));
   const GaussianCoefficients gh = ComputeGaussianCoefficients(GaussianSigma(rh));
 
-  // Every buffer is made before the first pixel changes.
+  // Every buffer is made before the first pixel changes: one set per
+  // thread. The strips of columns and the groups of rows are split into as
+  // many runs, one set each; every lane is its own line, so the split does
+  // not change a byte.
   const size_t longest = std::max(width, height);
-  std::vector<double> YP;
-  std::vector<uint8_t> scratch;
+  const size_t rowBytes = size_t(width) * step;
+  const size_t strips = (rowBytes + kLanes - 1) / kLanes, groups = (height + kLanes / step - 1) / (kLanes / step);
+  const size_t sets =
+      WorthThreads(uint64_t(width) * height) ? std::min<size_t>(ThreadCount(), std::min(strips, groups)) : 1;
+  std::vector<std::vector<double>> YP(sets);
+  std::vector<std::vector<uint8_t>> scratch(sets);
   try {
-    YP.resize((longest + 4) * kLanes);
-    scratch.resize(longest * kLanes);
+    for (size_t i = 0; i < sets; ++i) {
+      YP[i].resize((longest + 4) * kLanes);
+      scratch[i].resize(longest * kLanes);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
+  auto runs = [&](size_t count, auto&& run) {
+    ParallelFor(sets, 1, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) run(i, count * i / sets, count * (i + 1) / sets);
+    });
+  };
 
   BYTE* bits = FreeImage_GetBits(m_image);
   const size_t pitch = FreeImage_GetPitch(m_image);
   if (step == 4) Premultiply(bits, pitch, width, height);
-  FilterColumns(bits, pitch, size_t(width) * step, height, gv, YP.data(), scratch.data());
-  FilterRows(bits, pitch, width, height, step, gh, YP.data(), scratch.data());
+  runs(strips, [&](size_t i, size_t first, size_t last) {
+    FilterColumns(bits, pitch, rowBytes, height, gv, YP[i].data(), scratch[i].data(), first, last);
+  });
+  runs(groups, [&](size_t i, size_t first, size_t last) {
+    FilterRows(bits, pitch, width, height, step, gh, YP[i].data(), scratch[i].data(), first, last);
+  });
   if (step == 4) Unpremultiply(bits, pitch, width, height);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "platform/thread_pool.h"
 
 namespace pixavon {
 
@@ -66,5 +67,16 @@ BitmapPtr StretchPaddedByRescale(FIBITMAP* image, uint32_t pad);
 
 // A copy of the bitmap whose blue, green and red are its luminance.
 BitmapPtr GreyCopy(FIBITMAP* image);
+
+// Runs body(begin, end) over pieces of the rows [0, height) of an image
+// `width` pixels wide: on the pool when the pixels pay for waking it, else in
+// one piece on the caller. The body writes only its own rows.
+template <typename F>
+void ForRowPieces(uint64_t width, uint64_t height, F&& body) {
+  if (WorthThreads(width * height))
+    ParallelFor(size_t(height), 0, [&](size_t begin, size_t end) { body(begin, end); });
+  else
+    body(size_t(0), size_t(height));
+}
 
 }  // namespace pixavon

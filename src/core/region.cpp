@@ -44,23 +44,25 @@ bool CChannelLookupTable::Apply() const {
   unsigned step = PixelStep(m_image);
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = uint8_t(entry[i]);
-  for (unsigned y = 0; y < h; ++y) {
-    BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-    if (!p) continue;
-    if (m_red && m_green && m_blue) {
-      for (unsigned x = 0; x < w; ++x, p += step) {
-        p[FI_RGBA_BLUE] = table[p[FI_RGBA_BLUE]];
-        p[FI_RGBA_GREEN] = table[p[FI_RGBA_GREEN]];
-        p[FI_RGBA_RED] = table[p[FI_RGBA_RED]];
+  ForRowPieces(w, h, [&](size_t begin, size_t end) {
+    for (size_t y = begin; y < end; ++y) {
+      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      if (!p) continue;
+      if (m_red && m_green && m_blue) {
+        for (unsigned x = 0; x < w; ++x, p += step) {
+          p[FI_RGBA_BLUE] = table[p[FI_RGBA_BLUE]];
+          p[FI_RGBA_GREEN] = table[p[FI_RGBA_GREEN]];
+          p[FI_RGBA_RED] = table[p[FI_RGBA_RED]];
+        }
+        continue;
       }
-      continue;
+      for (unsigned x = 0; x < w; ++x, p += step) {
+        if (m_red) p[FI_RGBA_RED] = table[p[FI_RGBA_RED]];
+        if (m_green) p[FI_RGBA_GREEN] = table[p[FI_RGBA_GREEN]];
+        if (m_blue) p[FI_RGBA_BLUE] = table[p[FI_RGBA_BLUE]];
+      }
     }
-    for (unsigned x = 0; x < w; ++x, p += step) {
-      if (m_red) p[FI_RGBA_RED] = table[p[FI_RGBA_RED]];
-      if (m_green) p[FI_RGBA_GREEN] = table[p[FI_RGBA_GREEN]];
-      if (m_blue) p[FI_RGBA_BLUE] = table[p[FI_RGBA_BLUE]];
-    }
-  }
+  });
   return true;
 }
 

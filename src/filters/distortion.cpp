@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "engine/bitmaps.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {
@@ -35,12 +38,31 @@ bool CVantorImagingFilterDistortion::CanApply() const {
   return ScaledSize(m_image, m_antiAliasing, k);
 }
 
+BitmapPtr DoubleSize(FIBITMAP* image) {
+  if (!IsFilterBitmap(image)) return nullptr;
+  const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image), bpp = FreeImage_GetBPP(image);
+  BitmapPtr out = AllocateBitmap(uint64_t(w) * 2, uint64_t(h) * 2, bpp);
+  if (!out) return nullptr;
+  const unsigned step = bpp / 8;
+  ParallelRows(h, [&](size_t y) {
+    const BYTE* s = FreeImage_GetScanLine(image, int(y));
+    BYTE* d0 = FreeImage_GetScanLine(out.get(), int(2 * y));
+    for (unsigned x = 0; x < w; ++x, s += step, d0 += 2 * step) {
+      std::memcpy(d0, s, step);
+      std::memcpy(d0 + step, s, step);
+    }
+    std::memcpy(FreeImage_GetScanLine(out.get(), int(2 * y + 1)), FreeImage_GetScanLine(out.get(), int(2 * y)),
+                size_t(2) * w * step);
+  });
+  return out;
+}
+
 void CVantorImagingFilterDistortion::SamplePixel(int64_t x, int64_t y, BYTE out[4]) const {
   if (x < 0 || y < 0 || x >= m_sourceWidth || y >= m_sourceHeight) {
     std::memcpy(out, m_outside, 4);
     return;
   }
-  const BYTE* p = m_sourceBits + size_t(y) * m_sourcePitch + size_t(x) * m_sourceStep;
+  const BYTE* p = m_sourceBits + size_t(y >> m_sourceShift) * m_sourcePitch + size_t(x >> m_sourceShift) * m_sourceStep;
   out[FI_RGBA_BLUE] = p[FI_RGBA_BLUE];
   out[FI_RGBA_GREEN] = p[FI_RGBA_GREEN];
   out[FI_RGBA_RED] = p[FI_RGBA_RED];
@@ -81,63 +103,160 @@ void CVantorImagingFilterDistortion::InterpolatePixel(const BYTE* p00, const BYT
   out[a] = 255;
 }
 
-bool CVantorImagingFilterDistortion::Apply() {
+void CVantorImagingFilterDistortion::WriteMappedPlain(BYTE* d, double sx, double sy) const {
+  BYTE p00[4], p10[4], p01[4], p11[4], out[4];
+  const bool is32 = m_sourceStep == 4;
+  if (std::isnan(sx) || std::isnan(sy)) {
+    // A position that is not a number samples the background.
+    SamplePixel(-1, -1, out);
+  } else {
+    sx = std::clamp(sx, -kLimit, kLimit);
+    sy = std::clamp(sy, -kLimit, kLimit);
+    const int64_t ix = int64_t(sx < 0 ? sx - 1 : sx), iy = int64_t(sy < 0 ? sy - 1 : sy);
+    SamplePixel(ix, iy, p00);
+    SamplePixel(ix + 1, iy, p10);
+    SamplePixel(ix, iy + 1, p01);
+    SamplePixel(ix + 1, iy + 1, p11);
+    InterpolatePixel(p00, p10, p01, p11, sx - double(ix), sy - double(iy), is32, out);
+  }
+  d[FI_RGBA_BLUE] = out[FI_RGBA_BLUE];
+  d[FI_RGBA_GREEN] = out[FI_RGBA_GREEN];
+  d[FI_RGBA_RED] = out[FI_RGBA_RED];
+  if (is32) d[FI_RGBA_ALPHA] = out[FI_RGBA_ALPHA];
+}
+
+static_assert(FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && FI_RGBA_ALPHA == 3,
+              "the sample words below are blue, green, red, alpha from the low byte");
+
+uint32_t CVantorImagingFilterDistortion::SampleWord(int64_t x, int64_t y) const {
+  if (x < 0 || y < 0 || x >= m_sourceWidth || y >= m_sourceHeight) return m_outsideWord;
+  const BYTE* p = m_sourceBits + size_t(y >> m_sourceShift) * m_sourcePitch + size_t(x >> m_sourceShift) * m_sourceStep;
+  if (m_sourceStep == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+
+void CVantorImagingFilterDistortion::WriteMapped(BYTE* d, double sx, double sy) const {
+  // WriteMappedPlain with the four samples as words (blue, green, red, alpha
+  // or 0 without alpha, as SamplePixel gives them): the same tests and the
+  // same blend per channel, without the byte arrays and their copies.
+  const bool is32 = m_sourceStep == 4;
+  uint32_t out;
+  if (std::isnan(sx) || std::isnan(sy)) {
+    out = m_outsideWord;
+  } else {
+    sx = std::clamp(sx, -kLimit, kLimit);
+    sy = std::clamp(sy, -kLimit, kLimit);
+    const int64_t ix = int64_t(sx < 0 ? sx - 1 : sx), iy = int64_t(sy < 0 ? sy - 1 : sy);
+    uint32_t w00, w10, w01, w11;
+    if (ix >= 0 && iy >= 0 && ix + 1 < m_sourceWidth && iy + 1 < m_sourceHeight) {
+      // All four inside: two rows, two columns of the source.
+      const BYTE* r0 = m_sourceBits + size_t(iy >> m_sourceShift) * m_sourcePitch;
+      const BYTE* r1 = m_sourceBits + size_t((iy + 1) >> m_sourceShift) * m_sourcePitch;
+      const size_t c0 = size_t(ix >> m_sourceShift) * m_sourceStep,
+                   c1 = size_t((ix + 1) >> m_sourceShift) * m_sourceStep;
+      auto word = [&](const BYTE* p) {
+        if (is32) {
+          uint32_t v;
+          std::memcpy(&v, p, 4);
+          return v;
+        }
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+      };
+      w00 = word(r0 + c0), w10 = word(r0 + c1), w01 = word(r1 + c0), w11 = word(r1 + c1);
+    } else {
+      w00 = SampleWord(ix, iy), w10 = SampleWord(ix + 1, iy), w01 = SampleWord(ix, iy + 1),
+      w11 = SampleWord(ix + 1, iy + 1);
+    }
+    const double fx = sx - double(ix), fy = sy - double(iy);
+    if ((w00 == w10 && w00 == w01 && w00 == w11) || (fx < kTiny && fy < kTiny)) {
+      out = w00;
+    } else if (is32 && (w00 & w10 & w01 & w11) >> 24 != 255) {
+      BYTE p00[4], p10[4], p01[4], p11[4], o[4];
+      std::memcpy(p00, &w00, 4);
+      std::memcpy(p10, &w10, 4);
+      std::memcpy(p01, &w01, 4);
+      std::memcpy(p11, &w11, 4);
+      InterpolatePixel(p00, p10, p01, p11, fx, fy, true, o);
+      std::memcpy(&out, o, 4);
+    } else {
+      // InterpolatePixel's blend; its trunc is left to the conversion to an
+      // integer, which truncates the same way.
+      out = 0xFF000000u;
+      for (int shift : {0, 8, 16}) {
+        const double c00 = (w00 >> shift) & 0xFF, c10 = (w10 >> shift) & 0xFF, c01 = (w01 >> shift) & 0xFF,
+                     c11 = (w11 >> shift) & 0xFF;
+        const double t = (c10 - c00) * fx + c00;
+        out |= uint32_t(ClampByte(int64_t(((c11 - c01) * fx + c01 - t) * fy + t))) << shift;
+      }
+    }
+  }
+  d[0] = BYTE(out);
+  d[1] = BYTE(out >> 8);
+  d[2] = BYTE(out >> 16);
+  if (is32) d[3] = BYTE(out >> 24);
+}
+
+bool CVantorImagingFilterDistortion::Run(bool plain) {
   unsigned k;
   if (!ScaledSize(m_image, m_antiAliasing, k)) return false;
   const unsigned W = FreeImage_GetWidth(m_image), H = FreeImage_GetHeight(m_image);
   BitmapPtr scaled;
   FIBITMAP* target = m_image;
-  if (k == 2) {
-    scaled.reset(FreeImage_Rescale(m_image, int(2 * W), int(2 * H), FILTER_BOX));
+  std::unique_ptr<BYTE[]> source;
+  m_sourceShift = 0;
+  if (k == 2 && !plain) {
+    // The 2x copy repeats every pixel in a 2x2 block, so the source is the
+    // image itself read at half the position: no copy of the 2x pixels.
+    scaled = DoubleSize(m_image);
     if (!scaled) return false;
     target = scaled.get();
+    m_sourceBits = FreeImage_GetBits(m_image);
+    m_sourcePitch = FreeImage_GetPitch(m_image);
+    m_sourceShift = 1;
+  } else {
+    if (k == 2) {
+      scaled.reset(FreeImage_Rescale(m_image, int(2 * W), int(2 * H), FILTER_BOX));
+      if (!scaled) return false;
+      target = scaled.get();
+    }
+    // A bare copy of the target's pixels: a cloned bitmap would be cleared
+    // before being copied into, a second pass over the pixels.
+    m_sourcePitch = FreeImage_GetPitch(target);
+    const size_t sourceBytes = size_t(m_sourcePitch) * FreeImage_GetHeight(target);  // below 2^18 * 2^16
+    source.reset(new (std::nothrow) BYTE[sourceBytes]);
+    if (!source) return false;
+    std::memcpy(source.get(), FreeImage_GetBits(target), sourceBytes);
+    m_sourceBits = source.get();
   }
-  BitmapPtr source(FreeImage_Clone(target));
-  if (!source) return false;
+  const unsigned tw = FreeImage_GetWidth(target), th = FreeImage_GetHeight(target);
   if (m_backgroundClear) CImageFill(target, int32_t(m_backgroundColor), int32_t(m_backgroundOpacity)).Fill();
 
-  m_source = source.get();
-  m_sourceBits = FreeImage_GetBits(m_source);
-  m_sourcePitch = FreeImage_GetPitch(m_source);
-  m_sourceWidth = FreeImage_GetWidth(m_source);
-  m_sourceHeight = FreeImage_GetHeight(m_source);
-  m_sourceStep = FreeImage_GetBPP(m_source) == 32 ? 4 : 3;
+  m_sourceWidth = tw;
+  m_sourceHeight = th;
+  m_sourceStep = FreeImage_GetBPP(target) == 32 ? 4 : 3;
   m_outside[FI_RGBA_BLUE] = BYTE(m_backgroundColor >> 16);
   m_outside[FI_RGBA_GREEN] = BYTE(m_backgroundColor >> 8);
   m_outside[FI_RGBA_RED] = BYTE(m_backgroundColor);
   const uint64_t a = uint64_t(m_backgroundOpacity) * 255 / 100;
   m_outside[FI_RGBA_ALPHA] = BYTE(a > 255 ? 255 : a);
-  const unsigned tw = FreeImage_GetWidth(target), th = FreeImage_GetHeight(target);
-  const bool is32 = m_sourceStep == 4;
+  std::memcpy(&m_outsideWord, m_outside, 4);
   // Rows are independent (each reads the source copy only): any number of
   // threads gives the same bytes.
-  ParallelRows(th, [&](size_t row) {
-    const unsigned y = unsigned(row);
-    BYTE* d = FreeImage_GetScanLine(target, int(y));
-    for (unsigned x = 0; x < tw; ++x, d += m_sourceStep) {
-      double sx, sy;
-      if (!MapPixel(tw, th, x, y, sx, sy)) continue;
-      BYTE p00[4], p10[4], p01[4], p11[4], out[4];
-      if (std::isnan(sx) || std::isnan(sy)) {
-        // A position that is not a number samples the background.
-        SamplePixel(-1, -1, out);
-      } else {
-        sx = std::clamp(sx, -kLimit, kLimit);
-        sy = std::clamp(sy, -kLimit, kLimit);
-        const int64_t ix = int64_t(sx < 0 ? sx - 1 : sx), iy = int64_t(sy < 0 ? sy - 1 : sy);
-        SamplePixel(ix, iy, p00);
-        SamplePixel(ix + 1, iy, p10);
-        SamplePixel(ix, iy + 1, p01);
-        SamplePixel(ix + 1, iy + 1, p11);
-        InterpolatePixel(p00, p10, p01, p11, sx - double(ix), sy - double(iy), is32, out);
+  if (plain || !MapAll(target, tw, th)) {
+    ParallelRows(th, [&](size_t row) {
+      const unsigned y = unsigned(row);
+      BYTE* d = FreeImage_GetScanLine(target, int(y));
+      for (unsigned x = 0; x < tw; ++x, d += m_sourceStep) {
+        double sx, sy;
+        if (MapPixel(tw, th, x, y, sx, sy)) plain ? WriteMappedPlain(d, sx, sy) : WriteMapped(d, sx, sy);
       }
-      d[FI_RGBA_BLUE] = out[FI_RGBA_BLUE];
-      d[FI_RGBA_GREEN] = out[FI_RGBA_GREEN];
-      d[FI_RGBA_RED] = out[FI_RGBA_RED];
-      if (is32) d[FI_RGBA_ALPHA] = out[FI_RGBA_ALPHA];
-    }
-  });
-  m_source = nullptr;
+    });
+  }
+  m_sourceBits = nullptr;
   source.reset();
   if (k == 1) return true;
   BitmapPtr back(FreeImage_Rescale(target, int(W), int(H), FILTER_BICUBIC));
@@ -161,6 +280,70 @@ bool CVantorImagingFilterLens::MapPixel(unsigned width, unsigned height, unsigne
   const double b = M_PI / 2 - std::acos(dx / std::sqrt(z * z + dx * dx));
   sy = y + std::tan(a - std::asin(std::sin(a) / m_refraction)) * z;
   sx = x - std::tan(b - std::asin(std::sin(b) / m_refraction)) * z;
+  return true;
+}
+
+namespace {
+// The bend of one axis: MapPixel's tan(b - asin(sin(b) / n)) * z with
+// b = pi/2 - acos(u / sqrt(z * z + u * u)), u the offset along the axis.
+inline double LensBend(double u, double z, double refraction) {
+  const double b = M_PI / 2 - std::acos(u / std::sqrt(z * z + u * u));
+  return std::tan(b - std::asin(std::sin(b) / refraction)) * z;
+}
+}  // namespace
+
+bool CVantorImagingFilterLens::MapAll(FIBITMAP* target, unsigned width, unsigned height) {
+  const double cx = width / 2.0, cy = height / 2.0, R = std::min(cx, cy);
+  // Per column: the offset dx, the ellipse test's left side and 1 - dx^2/cx^2,
+  // each the same expression as in MapPixel. Offsets are multiples of 1/2
+  // below 2^16, so x and W - x (y and H - y) have offsets of exactly opposite
+  // sign and the same squares.
+  std::vector<double> dxs(width), inside(width), restX(width);
+  for (unsigned x = 0; x < width; ++x) {
+    const double dx = x - cx;
+    dxs[x] = dx;
+    inside[x] = cy * cy - cy * cy * dx * dx / (cx * cx);
+    restX[x] = 1 - dx * dx / (cx * cx);
+  }
+  const size_t step = FreeImage_GetBPP(target) / 8;
+  const unsigned halfW = width / 2, halfH = height / 2;
+  const bool bend = m_refraction != 1;
+  // Piece p maps row p and its mirror H - p (when that is another row).
+  ParallelFor(size_t(halfH) + 1, 0, [&](size_t begin, size_t end) {
+    for (size_t p = begin; p < end; ++p) {
+      const unsigned y = unsigned(p), ym = height - y;
+      const bool mirrorRow = ym < height && ym != y;
+      const double dy = cy - y, dym = cy - ym;
+      const double dy2 = dy * dy, qy = dy * dy / (cy * cy);
+      BYTE* row = FreeImage_GetScanLine(target, int(y));
+      BYTE* rowM = mirrorRow ? FreeImage_GetScanLine(target, int(ym)) : nullptr;
+      for (unsigned x = 0; x <= halfW && x < width; ++x) {
+        if (!(inside[x] > dy2)) continue;
+        const unsigned xm = width - x;
+        const bool mirrorCol = xm < width && xm != x;
+        if (!bend) {
+          WriteMapped(row + x * step, x, y);
+          if (mirrorCol) WriteMapped(row + xm * step, xm, y);
+          if (mirrorRow) {
+            WriteMapped(rowM + x * step, x, ym);
+            if (mirrorCol) WriteMapped(rowM + xm * step, xm, ym);
+          }
+          continue;
+        }
+        const double z = std::sqrt((restX[x] - qy) * R * R);
+        const double bx = LensBend(dxs[x], z, m_refraction);
+        const double by = LensBend(dy, z, m_refraction);
+        const double bxm = mirrorCol ? LensBend(dxs[xm], z, m_refraction) : 0;
+        WriteMapped(row + x * step, x - bx, y + by);
+        if (mirrorCol) WriteMapped(row + xm * step, xm - bxm, y + by);
+        if (mirrorRow) {
+          const double bym = LensBend(dym, z, m_refraction);
+          WriteMapped(rowM + x * step, x - bx, ym + bym);
+          if (mirrorCol) WriteMapped(rowM + xm * step, xm - bxm, ym + bym);
+        }
+      }
+    }
+  });
   return true;
 }
 

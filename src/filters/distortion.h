@@ -42,7 +42,12 @@ class CVantorImagingFilterDistortion {
   // Maps every pixel of the image (or of a 2x copy with anti-aliasing) and
   // writes the result into the image. False for a missing image, a size that
   // is refused, or a failing allocation, rescale or paste.
-  bool Apply();
+  bool Apply() { return Run(false); }
+  // The same the plain way: FreeImage's box rescale for the 2x copy, a copy
+  // of the target as the source, one MapPixel call per pixel whatever the
+  // subclass. The reference that Apply (DoubleSize, the image itself as the
+  // source of the 2x copy, a subclass's own MapAll) is compared with in tests.
+  bool ApplyPlain() { return Run(true); }
 
   // The bilinear blend of four samples (blue, green, red, alpha each) at the
   // fractions fx, fy; alphaMode blends premultiplied colours (32-bit images).
@@ -54,23 +59,36 @@ class CVantorImagingFilterDistortion {
   // source; false leaves the pixel as it is. The base maps nothing. Called
   // from several threads at once: it must not change the filter.
   virtual bool MapPixel(unsigned width, unsigned height, unsigned x, unsigned y, double& sx, double& sy);
+  // A subclass's own loop over the whole target (width x height), giving the
+  // bytes of MapPixel for every pixel; false when it has none (the base).
+  virtual bool MapAll(FIBITMAP* target, unsigned width, unsigned height) { return false; }
+  // Writes the sample at source position (sx, sy) into the target pixel d:
+  // what the loop of Apply does with a mapped pixel.
+  void WriteMapped(BYTE* d, double sx, double sy) const;
+  // The same through SamplePixel and InterpolatePixel: the reference.
+  void WriteMappedPlain(BYTE* d, double sx, double sy) const;
 
   FIBITMAP* m_image;
 
  private:
+  bool Run(bool plain);
   // The source pixel (x, y), or the background outside the source.
   void SamplePixel(int64_t x, int64_t y, BYTE out[4]) const;
+  // The same as one word, blue in the low byte.
+  uint32_t SampleWord(int64_t x, int64_t y) const;
 
   bool m_antiAliasing = false;
   bool m_backgroundClear = false;
   uint32_t m_backgroundOpacity = 0;
   uint32_t m_backgroundColor = 0xFFFFFF;
 
-  // The source during Apply.
-  FIBITMAP* m_source = nullptr;
+  // The source during Apply: a copy of the target's pixels, or the image
+  // itself read at half the position (shift 1) for the 2x copy.
   const BYTE* m_sourceBits = nullptr;
   size_t m_sourcePitch = 0;
+  unsigned m_sourceShift = 0;
   BYTE m_outside[4] = {};  // the background sample
+  uint32_t m_outsideWord = 0;
   int64_t m_sourceWidth = 0, m_sourceHeight = 0;
   unsigned m_sourceStep = 3;
 };
@@ -84,6 +102,11 @@ class CVantorImagingFilterLens : public CVantorImagingFilterDistortion {
 
  protected:
   bool MapPixel(unsigned width, unsigned height, unsigned x, unsigned y, double& sx, double& sy) override;
+  // MapPixel's formulas with what depends on x or y alone in tables, and the
+  // mirror symmetry: (x, y), (W - x, y), (x, H - y) and (W - x, H - y) share
+  // the depth z, a row's pair shares the vertical bend and a column's pair
+  // the horizontal one, each computed once from the same doubles.
+  bool MapAll(FIBITMAP* target, unsigned width, unsigned height) override;
 
  private:
   double m_refraction;
@@ -184,6 +207,11 @@ class CIllusionFilter {
   FIBITMAP* m_image;
   uint32_t m_amount;
 };
+
+// What FreeImage_Rescale(image, 2 * width, 2 * height, FILTER_BOX) gives for
+// a 24- or 32-bit image: every pixel repeated in a 2x2 block. Null when the
+// image is not such a bitmap or the allocation fails.
+BitmapPtr DoubleSize(FIBITMAP* image);
 
 namespace ops {
 

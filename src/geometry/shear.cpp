@@ -7,6 +7,7 @@
 
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "core/pixels.h"
 #include "engine/properties.h"
 
 namespace pixavon {
@@ -45,20 +46,22 @@ SurfacePtr ToSurface(FIBITMAP* b) {
   unsigned char* data = cairo_image_surface_get_data(s.get());
   int stride = cairo_image_surface_get_stride(s.get());
   if (!data) return nullptr;
-  for (uint32_t r = 0; r < h; ++r) {
-    const BYTE* p = FreeImage_GetScanLine(b, int(h - 1 - r));
-    uint32_t* q = reinterpret_cast<uint32_t*>(data + size_t(r) * size_t(stride));
-    if (is32) {
-      for (uint32_t x = 0; x < w; ++x, p += 4) {
-        uint32_t a = p[FI_RGBA_ALPHA];
-        q[x] = (a << 24) | (Premultiply(p[FI_RGBA_RED], a) << 16) | (Premultiply(p[FI_RGBA_GREEN], a) << 8) |
-               Premultiply(p[FI_RGBA_BLUE], a);
+  ForRowPieces(w, h, [&](size_t rBegin, size_t rEnd) {
+    for (size_t r = rBegin; r < rEnd; ++r) {
+      const BYTE* p = FreeImage_GetScanLine(b, int(h - 1 - r));
+      uint32_t* q = reinterpret_cast<uint32_t*>(data + size_t(r) * size_t(stride));
+      if (is32) {
+        for (uint32_t x = 0; x < w; ++x, p += 4) {
+          uint32_t a = p[FI_RGBA_ALPHA];
+          q[x] = (a << 24) | (Premultiply(p[FI_RGBA_RED], a) << 16) | (Premultiply(p[FI_RGBA_GREEN], a) << 8) |
+                 Premultiply(p[FI_RGBA_BLUE], a);
+        }
+      } else {
+        for (uint32_t x = 0; x < w; ++x, p += 3)
+          q[x] = 0xFF000000u | (uint32_t(p[FI_RGBA_RED]) << 16) | (uint32_t(p[FI_RGBA_GREEN]) << 8) | p[FI_RGBA_BLUE];
       }
-    } else {
-      for (uint32_t x = 0; x < w; ++x, p += 3)
-        q[x] = 0xFF000000u | (uint32_t(p[FI_RGBA_RED]) << 16) | (uint32_t(p[FI_RGBA_GREEN]) << 8) | p[FI_RGBA_BLUE];
     }
-  }
+  });
   cairo_surface_mark_dirty(s.get());
   return s;
 }
@@ -73,32 +76,34 @@ void FromSurface(cairo_surface_t* s, FIBITMAP* b, uint32_t empty) {
   const unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
   const BYTE er = BYTE(empty & 0xFF), eg = BYTE((empty >> 8) & 0xFF), eb = BYTE((empty >> 16) & 0xFF);
-  for (uint32_t r = 0; r < h; ++r) {
-    BYTE* p = FreeImage_GetScanLine(b, int(h - 1 - r));
-    const uint32_t* q = reinterpret_cast<const uint32_t*>(data + size_t(r) * size_t(stride));
-    if (is32) {
-      for (uint32_t x = 0; x < w; ++x, p += 4) {
-        uint32_t v = q[x], a = v >> 24;
-        if (a == 0) {
-          p[FI_RGBA_RED] = er, p[FI_RGBA_GREEN] = eg, p[FI_RGBA_BLUE] = eb, p[FI_RGBA_ALPHA] = 0;
-          continue;
+  ForRowPieces(w, h, [&](size_t rBegin, size_t rEnd) {
+    for (size_t r = rBegin; r < rEnd; ++r) {
+      BYTE* p = FreeImage_GetScanLine(b, int(h - 1 - r));
+      const uint32_t* q = reinterpret_cast<const uint32_t*>(data + size_t(r) * size_t(stride));
+      if (is32) {
+        for (uint32_t x = 0; x < w; ++x, p += 4) {
+          uint32_t v = q[x], a = v >> 24;
+          if (a == 0) {
+            p[FI_RGBA_RED] = er, p[FI_RGBA_GREEN] = eg, p[FI_RGBA_BLUE] = eb, p[FI_RGBA_ALPHA] = 0;
+            continue;
+          }
+          auto un = [a](uint32_t c) {
+            uint32_t u = (c * 255 + a / 2) / a;
+            return BYTE(u > 255 ? 255 : u);
+          };
+          p[FI_RGBA_RED] = un((v >> 16) & 0xFF);
+          p[FI_RGBA_GREEN] = un((v >> 8) & 0xFF);
+          p[FI_RGBA_BLUE] = un(v & 0xFF);
+          p[FI_RGBA_ALPHA] = BYTE(a);
         }
-        auto un = [a](uint32_t c) {
-          uint32_t u = (c * 255 + a / 2) / a;
-          return BYTE(u > 255 ? 255 : u);
-        };
-        p[FI_RGBA_RED] = un((v >> 16) & 0xFF);
-        p[FI_RGBA_GREEN] = un((v >> 8) & 0xFF);
-        p[FI_RGBA_BLUE] = un(v & 0xFF);
-        p[FI_RGBA_ALPHA] = BYTE(a);
-      }
-    } else {
-      for (uint32_t x = 0; x < w; ++x, p += 3) {
-        uint32_t v = q[x];
-        p[FI_RGBA_RED] = BYTE(v >> 16), p[FI_RGBA_GREEN] = BYTE(v >> 8), p[FI_RGBA_BLUE] = BYTE(v);
+      } else {
+        for (uint32_t x = 0; x < w; ++x, p += 3) {
+          uint32_t v = q[x];
+          p[FI_RGBA_RED] = BYTE(v >> 16), p[FI_RGBA_GREEN] = BYTE(v >> 8), p[FI_RGBA_BLUE] = BYTE(v);
+        }
       }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "geometry/skew.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/fill_blend.h"
 #include "engine/properties.h"
 #include "platform/memory.h"
+#include "platform/thread_pool.h"
 
 namespace pixavon {
 
@@ -127,63 +129,85 @@ bool CImageSkew::Apply() {
   }
   const Point P0{double(px[0]), double(py[0])}, P1{double(px[1]), double(py[1])};
   const Point P2{double(px[2]), double(py[2])}, P3{double(px[3]), double(py[3])};
-  for (int64_t j = 0; j <= H; ++j) {
-    // Left and right edge points at j/H (product first, so integer cases stay exact).
-    const Point L{P0.x + double(j) * (P3.x - P0.x) / double(H), P0.y + double(j) * (P3.y - P0.y) / double(H)};
-    const Point R{P1.x + double(j) * (P2.x - P1.x) / double(H), P1.y + double(j) * (P2.y - P1.y) / double(H)};
-    const Point d2{R.x - L.x, R.y - L.y};
-    for (int64_t i = 0; i <= W; ++i) {
-      const Point T{P0.x + double(i) * (P1.x - P0.x) / double(W), P0.y + double(i) * (P1.y - P0.y) / double(W)};
-      const Point B{P3.x + double(i) * (P2.x - P3.x) / double(W), P3.y + double(i) * (P2.y - P3.y) / double(W)};
-      const Point d1{B.x - T.x, B.y - T.y};
-      // T + s d1 = L + t d2, by Cramer's rule.
-      const double det = d2.x * d1.y - d1.x * d2.y;
-      if (!(std::fabs(det) >= kEpsilon)) return false;
-      const double num = d2.x * (L.y - T.y) - d2.y * (L.x - T.x);
-      gx[size_t(j * gw + i)] = T.x + num * d1.x / det;
-      gy[size_t(j * gw + i)] = T.y + num * d1.y / det;
+  // Rows of the grid on the pool: every point is its own. A degenerate point
+  // stops its piece and fails the call.
+  std::atomic<bool> degenerate{false};
+  ParallelFor(size_t(gh), 0, [&](size_t jBegin, size_t jEnd) {
+    for (int64_t j = int64_t(jBegin); j < int64_t(jEnd) && !degenerate.load(std::memory_order_relaxed); ++j) {
+      // Left and right edge points at j/H (product first, so integer cases stay exact).
+      const Point L{P0.x + double(j) * (P3.x - P0.x) / double(H), P0.y + double(j) * (P3.y - P0.y) / double(H)};
+      const Point R{P1.x + double(j) * (P2.x - P1.x) / double(H), P1.y + double(j) * (P2.y - P1.y) / double(H)};
+      const Point d2{R.x - L.x, R.y - L.y};
+      for (int64_t i = 0; i <= W; ++i) {
+        const Point T{P0.x + double(i) * (P1.x - P0.x) / double(W), P0.y + double(i) * (P1.y - P0.y) / double(W)};
+        const Point B{P3.x + double(i) * (P2.x - P3.x) / double(W), P3.y + double(i) * (P2.y - P3.y) / double(W)};
+        const Point d1{B.x - T.x, B.y - T.y};
+        // T + s d1 = L + t d2, by Cramer's rule.
+        const double det = d2.x * d1.y - d1.x * d2.y;
+        if (!(std::fabs(det) >= kEpsilon)) {
+          degenerate = true;
+          return;
+        }
+        const double num = d2.x * (L.y - T.y) - d2.y * (L.x - T.x);
+        gx[size_t(j * gw + i)] = T.x + num * d1.x / det;
+        gy[size_t(j * gw + i)] = T.y + num * d1.y / det;
+      }
     }
-  }
+  });
+  if (degenerate) return false;
 
   // 3. The output, painted in the background.
   BitmapPtr out(FreeImage_Allocate(int(outW), int(outH), int(bpp)));
   if (!out) return false;
   CImageFill(out.get(), int32_t(m_color), m_opacity).Fill();
 
-  // 5. Forward accumulation.
-  for (int64_t j = 0; j < H; ++j) {
-    const BYTE* s = FreeImage_GetScanLine(src, int(H - 1 - j));
-    const double* r0x = &gx[size_t(j * gw)];
-    const double* r0y = &gy[size_t(j * gw)];
-    const double* r1x = &gx[size_t((j + 1) * gw)];
-    const double* r1y = &gy[size_t((j + 1) * gw)];
-    for (int64_t i = 0; i < W; ++i, s += step) {
-      const Point quad[4] = {{r0x[i], r0y[i]}, {r0x[i + 1], r0y[i + 1]}, {r1x[i + 1], r1y[i + 1]}, {r1x[i], r1y[i]}};
-      double qx0 = quad[0].x, qx1 = quad[0].x, qy0 = quad[0].y, qy1 = quad[0].y;
-      for (int k = 1; k < 4; ++k) {
-        qx0 = std::min(qx0, quad[k].x), qx1 = std::max(qx1, quad[k].x);
-        qy0 = std::min(qy0, quad[k].y), qy1 = std::max(qy1, quad[k].y);
-      }
-      const int64_t u0 = std::max<int64_t>(FloorEps(qx0) - 1, 0), u1 = std::min<int64_t>(CeilEps(qx1), outW);
-      const int64_t v0 = std::max<int64_t>(FloorEps(qy0) - 1, 0), v1 = std::min<int64_t>(CeilEps(qy1), outH);
-      const double red = s[FI_RGBA_RED], green = s[FI_RGBA_GREEN], blue = s[FI_RGBA_BLUE];
-      const double alpha = is32 ? double(s[FI_RGBA_ALPHA]) : 255.0;
-      for (int64_t v = v0; v < v1; ++v) {
-        for (int64_t u = u0; u < u1; ++u) {
-          const double A = CoveredArea(quad, double(u), double(v));
-          if (!(A > 0)) continue;
-          const size_t k = size_t(v * outW + u);
-          sumR[k] += red * A;
-          sumG[k] += green * A;
-          sumB[k] += blue * A;
-          weight[k] += is32 ? A * alpha / 255.0 : A;
+  // 5. Forward accumulation. The output rows are split into one band per
+  // thread; each band visits the source pixels in the same order and keeps
+  // the rows of its band, so every sum takes its terms in the sequential
+  // order whatever the number of bands.
+  const size_t bands = WorthThreads(uint64_t(W) * uint64_t(H)) ? std::min<size_t>(ThreadCount(), size_t(outH)) : 1;
+  ParallelFor(bands, 1, [&](size_t bandBegin, size_t bandEnd) {
+    for (size_t band = bandBegin; band < bandEnd; ++band) {
+      const int64_t vBand0 = int64_t(uint64_t(outH) * band / bands),
+                    vBand1 = int64_t(uint64_t(outH) * (band + 1) / bands);
+      for (int64_t j = 0; j < H; ++j) {
+        const BYTE* s = FreeImage_GetScanLine(src, int(H - 1 - j));
+        const double* r0x = &gx[size_t(j * gw)];
+        const double* r0y = &gy[size_t(j * gw)];
+        const double* r1x = &gx[size_t((j + 1) * gw)];
+        const double* r1y = &gy[size_t((j + 1) * gw)];
+        for (int64_t i = 0; i < W; ++i, s += step) {
+          const Point quad[4] = {
+              {r0x[i], r0y[i]}, {r0x[i + 1], r0y[i + 1]}, {r1x[i + 1], r1y[i + 1]}, {r1x[i], r1y[i]}};
+          double qx0 = quad[0].x, qx1 = quad[0].x, qy0 = quad[0].y, qy1 = quad[0].y;
+          for (int k = 1; k < 4; ++k) {
+            qx0 = std::min(qx0, quad[k].x), qx1 = std::max(qx1, quad[k].x);
+            qy0 = std::min(qy0, quad[k].y), qy1 = std::max(qy1, quad[k].y);
+          }
+          const int64_t u0 = std::max<int64_t>(FloorEps(qx0) - 1, 0), u1 = std::min<int64_t>(CeilEps(qx1), outW);
+          const int64_t v0 = std::max<int64_t>(FloorEps(qy0) - 1, vBand0), v1 = std::min<int64_t>(CeilEps(qy1), vBand1);
+          if (v0 >= v1) continue;
+          const double red = s[FI_RGBA_RED], green = s[FI_RGBA_GREEN], blue = s[FI_RGBA_BLUE];
+          const double alpha = is32 ? double(s[FI_RGBA_ALPHA]) : 255.0;
+          for (int64_t v = v0; v < v1; ++v) {
+            for (int64_t u = u0; u < u1; ++u) {
+              const double A = CoveredArea(quad, double(u), double(v));
+              if (!(A > 0)) continue;
+              const size_t k = size_t(v * outW + u);
+              sumR[k] += red * A;
+              sumG[k] += green * A;
+              sumB[k] += blue * A;
+              weight[k] += is32 ? A * alpha / 255.0 : A;
+            }
+          }
         }
       }
     }
-  }
+  });
 
-  // 6. Resolve against the background already in the output.
-  for (int64_t v = 0; v < outH; ++v) {
+  // 6. Resolve against the background already in the output, by rows.
+  ParallelRows(size_t(outH), [&](size_t line) {
+    const int64_t v = int64_t(line);
     BYTE* d = FreeImage_GetScanLine(out.get(), int(outH - 1 - v));
     const size_t row = size_t(v * outW);
     for (int64_t u = 0; u < outW; ++u, d += step) {
@@ -215,7 +239,7 @@ bool CImageSkew::Apply() {
       px[FI_RGBA_ALPHA] = BYTE(N);
       BlendPixel32(d, px, N);
     }
-  }
+  });
 
   // 7. The output takes the source's place.
   m_bitmap = std::move(out);

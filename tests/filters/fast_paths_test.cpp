@@ -1,10 +1,15 @@
-// The fast paths of the kernel filters, the emboss and the tile reflection
-// against the plain pixel-by-pixel loops they replace: the same bytes over a
+// The fast paths of the kernel filters, the emboss, the tile reflection and
+// the lens against the plain pixel-by-pixel loops they replace: the same bytes over a
 // table of sizes, depths and settings.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "core/pixels.h"
+#include "core/region.h"
 #include "filters/convolution.h"
+#include "filters/distortion.h"
 #include "filters/filter_test_util.h"
 #include "filters/neighbourhood.h"
 
@@ -94,6 +99,99 @@ TEST(FastPaths, TileReflectMatchesThePlainLoop) {
         EXPECT_TRUE(test::SameBytes(fast.get(), plain.get()))
             << bpp << " bits " << s.w << "x" << s.h << " angle " << t.angle << " size " << t.size;
       }
+}
+
+TEST(FastPaths, LensMatchesThePlainLoop) {
+  // Even and odd sides (the mirror of the middle row or column is itself),
+  // one pixel (mapped as its 2x copy only), and sizes that the anti-aliasing
+  // copy takes past the middle of the list.
+  const Size sizes[] = {{1, 1}, {2, 2}, {1, 6}, {6, 1}, {2, 3}, {3, 2}, {5, 5}, {17, 9}, {64, 33}, {40, 41}, {99, 4}};
+  struct Setting {
+    uint32_t refraction;
+    bool antiAliasing, clear;
+  } settings[] = {{5, true, false},   {5, false, false}, {0, false, true},    {1, true, false},
+                  {100, false, true}, {37, true, true},  {1000, false, false}};
+  for (unsigned bpp : {24u, 32u})
+    for (const Size& s : sizes)
+      for (const Setting& t : settings) {
+        BitmapPtr src = test::NoiseBitmap(s.w, s.h, bpp, t.refraction + s.w * 7 + s.h);
+        BitmapPtr fast = test::Clone(src.get()), plain = test::Clone(src.get());
+        CVantorImagingFilterLens f(fast.get(), t.refraction), g(plain.get(), t.refraction);
+        for (CVantorImagingFilterLens* lens : {&f, &g}) {
+          lens->SetAntiAliasing(t.antiAliasing);
+          lens->SetBackground(t.clear, 0x336699, 60);
+        }
+        const bool accepted = f.Apply();
+        ASSERT_EQ(accepted, g.ApplyPlain()) << s.w << "x" << s.h;
+        EXPECT_TRUE(test::SameBytes(fast.get(), plain.get()))
+            << bpp << " bits " << s.w << "x" << s.h << " refraction " << t.refraction << " aa " << t.antiAliasing;
+      }
+}
+
+TEST(FastPaths, LensInARegionMatchesThePlainLoop) {
+  const Region regions[] = {{0, 0, 0, 0}, {3, 2, 20, 11}, {10, 5, 1, 1}, {7, 0, 0, 9}, {30, 20, 50, 50}};
+  for (unsigned bpp : {24u, 32u})
+    for (const Region& r : regions) {
+      BitmapPtr src = test::NoiseBitmap(37, 29, bpp, r.nLeft + r.nTop * 3);
+      CImagingEngine e;
+      test::PutImage(e, src.get());
+      const bool fastOk = ops::FilterLens(e, 20, true, false, 0x00FF00, 50, r);
+      BitmapPtr plain = test::Clone(src.get());
+      Region bounds = r;
+      WorkingRegion region = ExtractRegion(plain.get(), bounds);
+      ASSERT_TRUE(region.Image());
+      CVantorImagingFilterLens g(region.Image(), 20);
+      g.SetAntiAliasing(true);
+      g.SetBackground(false, 0x00FF00, 50);
+      const bool plainOk = g.ApplyPlain() && region.PasteBack(plain.get());
+      ASSERT_EQ(fastOk, plainOk) << r.nLeft << "," << r.nTop << " " << r.nWidth << "x" << r.nHeight;
+      EXPECT_TRUE(test::SameBytes(e.m_pImage.get(), plain.get()))
+          << bpp << " bits, region " << r.nLeft << "," << r.nTop << " " << r.nWidth << "x" << r.nHeight;
+    }
+}
+
+TEST(FastPaths, DoubleSizeIsTheBoxRescale) {
+  for (unsigned bpp : {24u, 32u})
+    for (const Size& s : kSizes) {
+      BitmapPtr src = test::NoiseBitmap(s.w, s.h, bpp, s.w * 13 + s.h);
+      BitmapPtr fast = DoubleSize(src.get());
+      BitmapPtr plain(FreeImage_Rescale(src.get(), int(2 * s.w), int(2 * s.h), FILTER_BOX));
+      ASSERT_TRUE(fast && plain);
+      EXPECT_TRUE(test::SameBytes(fast.get(), plain.get())) << bpp << " bits " << s.w << "x" << s.h;
+    }
+}
+
+TEST(FastPaths, DistortionsMatchThePlainLoop) {
+  // The members without a loop of their own still take the 2x copy and the
+  // source from DoubleSize and the image itself.
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CVantorImagingFilterDistortion>(FIBITMAP*)> make;
+  } cases[] = {
+      {"cylinder", [](FIBITMAP* b) { return std::make_unique<CVantorImagingFilterCylinder>(b, false); }},
+      {"whirl pinch", [](FIBITMAP* b) { return std::make_unique<CVantorImagingFilterWhirlPinch>(b, 90, -40); }},
+      {"stripe", [](FIBITMAP* b) { return std::make_unique<CVantorImagingFilterStripe>(b, 3, 40, true, false); }},
+      {"fractal", [](FIBITMAP* b) { return std::make_unique<CVantorImagingFilterFractalTrace>(b, 3); }},
+      {"ripple",
+       [](FIBITMAP* b) { return std::make_unique<CVantorImagingFilterRipple>(b, 7, 3, false, false, true, true); }},
+      {"wave", [](FIBITMAP* b) { return std::make_unique<CVantorImagingFilterWave>(b, 5, 3, true); }},
+  };
+  for (unsigned bpp : {24u, 32u})
+    for (const Size& s : kSizes)
+      for (const Case& c : cases)
+        for (bool clear : {false, true}) {
+          BitmapPtr src = test::NoiseBitmap(s.w, s.h, bpp, s.w + s.h * 5);
+          BitmapPtr fast = test::Clone(src.get()), plain = test::Clone(src.get());
+          auto f = c.make(fast.get()), g = c.make(plain.get());
+          for (auto* d : {f.get(), g.get()}) {
+            d->SetAntiAliasing(true);
+            d->SetBackground(clear, 0x204060, 30);
+          }
+          const bool accepted = f->Apply();
+          ASSERT_EQ(accepted, g->ApplyPlain()) << c.name;
+          EXPECT_TRUE(test::SameBytes(fast.get(), plain.get()))
+              << c.name << " " << bpp << " bits " << s.w << "x" << s.h;
+        }
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // Members that run rows on the thread pool give the same bytes at 1, 2 and 7
 // threads (7: more threads than rows in places, and than this machine's cores).
+// Two sizes: one below the pixel count that wakes the pool for the cheap
+// per-pixel members (only the filters split it), one above.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "adjust/color_effects.h"
+#include "adjust/hue.h"
+#include "adjust/tone.h"
+#include "core/fill_blend.h"
 #include "filters/convolution.h"
 #include "filters/distortion.h"
 #include "filters/filter_test_util.h"
 #include "filters/neighbourhood.h"
+#include "geometry/shear.h"
+#include "geometry/skew.h"
 #include "platform/options.h"
 
 namespace pixavon {
@@ -33,23 +41,58 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"TileReflect", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 0, 9, 3, true, {}); }},
       {"TileReflect turned", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 20, 9, 3, false, {}); }},
       {"Median", [](CImagingEngine& e) { return ops::FilterMedian(e, 5, {}); }},
+      {"BlurGaussian", [](CImagingEngine& e) { return ops::FilterBlurGaussian(e, 9, 4, {}); }},
+      {"BlurGaussian in a region",
+       [](CImagingEngine& e) {
+         return ops::FilterBlurGaussian(e, 3, 30, Region{4, 2, 150, 70});
+       }},
+      {"UnsharpMask", [](CImagingEngine& e) { return ops::FilterUnsharpMask(e, 80, 5, {}); }},
+      {"Brightness", [](CImagingEngine& e) { return ops::AdjustBrightness(e, 20, 7, {}); }},
+      {"Gamma on red", [](CImagingEngine& e) { return ops::AdjustGamma(e, 150, 1, {}); }},
+      {"ColorLevel", [](CImagingEngine& e) { return ops::AdjustColorLevel(e, 20, 200, 7, {}); }},
+      {"AutoContrast", [](CImagingEngine& e) { return ops::AutoContrast(e, {}); }},
+      {"HueSaturation", [](CImagingEngine& e) { return ops::AdjustHueSaturation(e, 30, 20, -10, {}); }},
+      {"ColorBalance", [](CImagingEngine& e) { return ops::AdjustColorBalance(e, 20, -10, 5, 1, true, {}); }},
+      {"RGB", [](CImagingEngine& e) { return ops::AdjustRGB(e, 10, -10, 20, {}); }},
+      {"AutoColorEnhance", [](CImagingEngine& e) { return ops::AutoColorEnhance(e, {}); }},
+      {"Invert", [](CImagingEngine& e) { return ops::Invert(e, 7 | 32, {}); }},
+      {"Tint", [](CImagingEngine& e) { return ops::Tint(e, 0x0080FF, {}); }},
+      {"Sepia", [](CImagingEngine& e) { return ops::Sepia(e, {}); }},
+      {"Shear", [](CImagingEngine& e) { return CImageShear(e.m_pImage.get(), 20, -7, false, 0x112233, 60).Apply(); }},
+      {"Shear fine",
+       [](CImagingEngine& e) { return CImageShear(e.m_pImage.get(), -9, 5, true, 0x112233, 100).Apply(); }},
+      {"Skew",
+       [](CImagingEngine& e) {
+         SkewCorners c;
+         c.leftTopX = 3, c.leftTopY = 9, c.rightTopX = 180, c.rightTopY = 1;
+         c.rightBottomX = 200, c.rightBottomY = 80, c.leftBottomX = 12, c.leftBottomY = 60;
+         return ops::Skew(e, c, 0x204080, 40);
+       }},
+      {"Composite",
+       [](CImagingEngine& e) {
+         BitmapPtr overlay = test::NoiseBitmap(150, 70, 32, 5);
+         return CImageCompositor(e.m_pImage.get(), overlay.get(), 9, -4, 70).Blend();
+       }},
+      {"Fill", [](CImagingEngine& e) { return CImageFill(e.m_pImage.get(), 0x336699, 40, 5, 3, 190, 0).Fill(); }},
   };
-  for (unsigned bpp : {24u, 32u}) {
-    BitmapPtr src = test::NoiseBitmap(97, 61, bpp, bpp);
-    for (const Case& c : cases) {
-      BitmapPtr first;
-      for (const char* threads : {"1", "2", "7"}) {
-        SetOption("threads", threads);
-        CImagingEngine e;
-        test::PutImage(e, src.get());
-        ASSERT_TRUE(c.run(e)) << c.name;
-        if (!first)
-          first = test::Clone(e.m_pImage.get());
-        else
-          EXPECT_TRUE(test::SameBytes(first.get(), e.m_pImage.get())) << c.name << " " << bpp << " bits, " << threads;
+  for (unsigned bpp : {24u, 32u})
+    for (unsigned w : {97u, 203u}) {
+      BitmapPtr src = test::NoiseBitmap(w, w * 5 / 11, bpp, bpp + w);
+      for (const Case& c : cases) {
+        BitmapPtr first;
+        for (const char* threads : {"1", "2", "7"}) {
+          SetOption("threads", threads);
+          CImagingEngine e;
+          test::PutImage(e, src.get());
+          ASSERT_TRUE(c.run(e)) << c.name;
+          if (!first)
+            first = test::Clone(e.m_pImage.get());
+          else
+            EXPECT_TRUE(test::SameBytes(first.get(), e.m_pImage.get()))
+                << c.name << " " << bpp << " bits, width " << w << ", " << threads;
+        }
       }
     }
-  }
   ClearOption("threads");
 }
 
