@@ -289,6 +289,14 @@ TEST_F(IsolatedDecoding, EveryJobGivesTheSameBitmapAndFacts) {
     DecodeJob header = image;
     header.flags |= FIF_LOAD_NOPIXELS;
     jobs.push_back(header);
+    // The guards' header read and the decode in one job: passed, and stopped
+    // by the size of the header.
+    DecodeJob first = image;
+    first.headerFirst = true;
+    first.maxPixels = 65536ull * 65536;
+    jobs.push_back(first);
+    first.maxPixels = 10;
+    jobs.push_back(first);
     if (f.fif == FIF_GIF || f.fif == FIF_ICO) {
       for (uint32_t page : {0u, 1u, 2u, 3u, 9u}) {
         DecodeJob frames;
@@ -314,7 +322,56 @@ TEST_F(IsolatedDecoding, EveryJobGivesTheSameBitmapAndFacts) {
       EXPECT_EQ(here.pages, there.pages);
       EXPECT_EQ(here.action, there.action);
       EXPECT_EQ(here.page, there.page);
+      EXPECT_EQ(here.hasHeader, there.hasHeader);
+      EXPECT_EQ(here.headerWidth, there.headerWidth);
+      EXPECT_EQ(here.headerHeight, there.headerHeight);
+      if (job.headerFirst && here.hasHeader) {
+        EXPECT_EQ(here.image == nullptr, job.maxPixels == 10);
+      }
       ExpectSameBitmap(here.image.get(), there.image.get());
+    }
+  }
+}
+
+// With isolation on, a load or a file examination runs one helper job: the
+// guards' header read and the decode together. A header beyond the limits
+// stops the job before the decode and is refused with the in-process reason.
+TEST_F(IsolatedDecoding, OneHelperJobPerLoadAndTheSameRefusals) {
+  for (const Fixture& f : Fixtures()) {
+    if (f.fif != FIF_JPEG && f.fif != FIF_TIFF) continue;  // the formats with a header-only read
+    for (const char* limit : {"", "100"}) {
+      SCOPED_TRACE(std::string(f.name) + " max_input_pixels " + limit);
+      if (*limit) SetOption("max_input_pixels", limit);
+      const std::string path = dir.File(std::string(f.name) + (f.fif == FIF_JPEG ? ".jpg" : ".tif"));
+      ASSERT_TRUE(test::WriteFileBytes(path, f.bytes));
+      const std::u16string file = ToUtf16(path);
+      CImagingEngine here, there;
+      NotedFailure().Clear();
+      Isolate(false);
+      const bool a = ops::LoadFromFile(here, file, 0, false, false);
+      const bool infoA = ops::GetInfoFromFile(here, file, false);
+      NotedFailure().Clear();
+      Isolate(true);
+      const uint64_t before = IsolatedJobsRun();
+      const bool b = ops::LoadFromFile(there, file, 0, false, false);
+      const uint64_t loadJobs = IsolatedJobsRun() - before;
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(here.m_lastError.code, there.m_lastError.code);
+      EXPECT_EQ(here.m_lastError.text, there.m_lastError.text);
+      // The guards read a JPEG's size from its frame header themselves; a
+      // CMYK JPEG is decoded a second time as RGB.
+      const bool sizeRefused = f.fif == FIF_JPEG && *limit;
+      EXPECT_EQ(loadJobs, sizeRefused ? 0u : std::string(f.name) == "jpeg-cmyk" ? 2u : 1u);
+      NotedFailure().Clear();
+      const uint64_t beforeInfo = IsolatedJobsRun();
+      EXPECT_EQ(ops::GetInfoFromFile(there, file, false), infoA);
+      EXPECT_EQ(IsolatedJobsRun() - beforeInfo, sizeRefused ? 0u : 1u);
+      EXPECT_EQ(here.m_lastError.text, there.m_lastError.text);
+      if (*limit) {
+        EXPECT_FALSE(a);
+        EXPECT_EQ(there.m_lastError.code, ErrorCode::TooLarge) << there.m_lastError.text;
+      }
+      ClearOption("max_input_pixels");
     }
   }
 }
@@ -563,11 +620,15 @@ TEST_F(IsolatedDecoding, AMalformedReplyIsRefused) {
     uint32_t value;
     const char* why;
   };
-  const size_t bitmap = 24;  // after magic, version, pages, action, page, has image
+  // After magic, version, has header, header width and height, pages,
+  // action, page, has image.
+  const size_t bitmap = 36;
   const Poke pokes[] = {
       {0, 0x12345678, "not a reply"},
-      {12, 7, "bad frame fields"},
-      {12, 2, "page out of range"},
+      {8, 2, "bad header fields"},
+      {12, 5, "bad header fields"},
+      {24, 7, "bad frame fields"},
+      {24, 2, "page out of range"},
       {bitmap + 0, 99, "unknown image type"},
       {bitmap + 4, 70000, "size out of range"},
       {bitmap + 8, 0, "size out of range"},
