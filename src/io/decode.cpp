@@ -691,7 +691,27 @@ bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std
   return true;
 }
 
+namespace {
+int RunJob(int argc, char** argv, void (*afterSandbox)(const char* program));
+}  // namespace
+
 int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* program)) {
+  if (argc == 2 && std::strcmp(argv[1], "--server") == 0) {
+    // FreeImage and its libraries once; every job in a child of this process.
+    FreeImage_Initialise(TRUE);
+    std::vector<std::string> args{argv[0]};
+    if (DecoderServerLoop(args) == 0) _exit(0);
+    std::vector<char*> jobArgv;
+    for (std::string& a : args) jobArgv.push_back(a.data());
+    jobArgv.push_back(nullptr);
+    return RunJob(int(args.size()), jobArgv.data(), afterSandbox);
+  }
+  FreeImage_Initialise(TRUE);
+  return RunJob(argc, argv, afterSandbox);
+}
+
+namespace {
+int RunJob(int argc, char** argv, void (*afterSandbox)(const char* program)) {
   // argv: program --job kind fif flags page handWidth handDepth countOnly headerFirst maxPixels memory cpuSeconds
   uint64_t v[11] = {};
   bool ok = argc == 13 && std::strcmp(argv[1], "--job") == 0;
@@ -710,7 +730,6 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
   job.headerFirst = v[7] != 0;
   job.maxPixels = v[8];
 
-  FreeImage_Initialise(TRUE);
   // A reply beyond the file size limit fails its write instead of killing us.
   signal(SIGXFSZ, SIG_IGN);
   std::string why;
@@ -731,5 +750,6 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
   }
   End(0, "ok");
 }
+}  // namespace
 
 }  // namespace pixavon

@@ -7,13 +7,17 @@
 #include "io/decode.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compose/file_ops.h"
@@ -268,7 +272,8 @@ class IsolatedDecoding : public ::testing::Test {
  protected:
   void SetUp() override { EnsureFreeImage(); }
   void TearDown() override {
-    for (const char* name : {"isolate_decoding", "decoder_helper", "max_decoder_memory", "policy", "max_call_seconds"})
+    for (const char* name :
+         {"isolate_decoding", "decoder_helper", "max_decoder_memory", "policy", "max_call_seconds", "decoder_server"})
       ClearOption(name);
   }
   static void Isolate(bool on) { SetOption("isolate_decoding", on ? "1" : "0"); }
@@ -562,6 +567,92 @@ TEST_F(IsolatedDecoding, EveryPathGoesThroughTheHelper) {
   EXPECT_EQ(ops::GetWidthFromFile(file, false), 20u);
   EXPECT_TRUE(LoadSecondImage(SecondImageSource::FromFile(file)));
   EXPECT_TRUE(ops::FileConvert(e, target));
+}
+
+// Jobs run in children of one server started ahead of need: a crashing child
+// leaves it running, a killed server is replaced by the next job, a child
+// process of the host starts its own, and without a server (the option
+// decoder_server = 0) each job starts the helper.
+TEST_F(IsolatedDecoding, TheServerOutlivesItsChildrenAndIsReplaced) {
+  const Bytes jpeg = test::MakeJpeg(16, 16, 2);
+  DecodeJob job;
+  job.fif = FIF_JPEG;
+  auto decode = [&](std::string* text = nullptr) {
+    DecodeOutcome out;
+    LastError why;
+    const bool ok = Decode(job, jpeg.data(), jpeg.size(), out, why);
+    if (text) *text = why.text;
+    return ok && out.image && FreeImage_GetWidth(out.image.get()) == 16;
+  };
+  Isolate(true);
+  SetOption("decoder_helper", FaultyHelper(dir, "crash"));
+  std::string text;
+  EXPECT_FALSE(decode(&text));
+  EXPECT_EQ(text, kCrashed);
+  const int crashing = DecoderServerPid();
+  ASSERT_GT(crashing, 0);
+  EXPECT_FALSE(decode(&text));
+  EXPECT_EQ(text, kCrashed);
+  EXPECT_EQ(DecoderServerPid(), crashing);
+
+  ClearOption("decoder_helper");
+  ASSERT_TRUE(decode());
+  const int server = DecoderServerPid();
+  ASSERT_GT(server, 0);
+  EXPECT_NE(server, crashing);
+  ASSERT_TRUE(decode());
+  EXPECT_EQ(DecoderServerPid(), server);
+  // Killed, before it is reaped or while it is dying: the next job still works.
+  ASSERT_EQ(kill(server, SIGKILL), 0);
+  ASSERT_TRUE(decode());
+  ASSERT_TRUE(decode());
+  const int replaced = DecoderServerPid();
+  EXPECT_GT(replaced, 0);
+  EXPECT_NE(replaced, server);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool fresh = DecoderServerPid() == 0;
+    const bool ok = decode();
+    const int own = DecoderServerPid();
+    _exit(fresh && ok && own > 0 && own != replaced ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int st = 0;
+  ASSERT_EQ(waitpid(child, &st, 0), child);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(DecoderServerPid(), replaced);
+  ASSERT_TRUE(decode());
+
+  SetOption("decoder_server", "0");
+  SetOption("decoder_helper", FaultyHelper(dir, "crash"));
+  EXPECT_FALSE(decode(&text));
+  EXPECT_EQ(text, kCrashed);
+  ClearOption("decoder_server");
+}
+
+// Host threads submit jobs to the one server at once; each gets its own image.
+TEST_F(IsolatedDecoding, ThreadsShareTheServer) {
+  Isolate(true);
+  std::vector<Bytes> inputs;
+  for (int t = 0; t < 4; ++t) inputs.push_back(test::MakeJpeg(8 + 4 * t, 8, 2));
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        DecodeJob job;
+        job.fif = FIF_JPEG;
+        DecodeOutcome out;
+        LastError why;
+        if (Decode(job, inputs[t].data(), inputs[t].size(), out, why) && out.image &&
+            FreeImage_GetWidth(out.image.get()) == unsigned(8 + 4 * t))
+          ++good;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(good.load(), 20);
 }
 
 TEST_F(IsolatedDecoding, AMissingHelperIsAFailure) {
