@@ -13,9 +13,10 @@
 //
 // The helper is started with posix_spawn (never a fork of a possibly
 // multithreaded host), an environment of its own (one C library setting, nothing of the host's) and no descriptor but
-// those three. Before it reads a byte it limits itself (address space, CPU seconds, file size, descriptors, no core
-// file) and installs a seccomp filter that kills it on any system call decoding does not need (no socket, no open, no
-// exec, no fork). The host waits for it with the call's deadline (a pidfd and poll) and kills it when the time is up.
+// those three; usually as a server that forks a child per job (RunHelper). Before it reads a byte it limits itself
+// (address space, CPU seconds, file size, descriptors, no core file) and installs a seccomp filter that kills it on any
+// system call decoding does not need (no socket, no open, no exec, no fork). The host waits for it with the call's
+// deadline (a pidfd and poll) and kills it when the time is up.
 //
 // This layer knows nothing of images: it moves bytes and reports how the
 // helper ended. io/decode.* gives the bytes their meaning.
