@@ -413,7 +413,8 @@ bool EnsureServer(Server& s, const std::string& helper) {
   if (s.pid > 0) {
     int st = 0;
     const pid_t r = waitpid(s.pid, &st, WNOHANG);
-    if (r == s.pid || (r < 0 && errno == ECHILD)) {
+    // (ECHILD: a host that ignores SIGCHLD has its children reaped for it.)
+    if (r == s.pid || (r < 0 && errno == ECHILD && kill(s.pid, 0) != 0)) {
       s.control.Reset();
       s.pid = -1;
     }
