@@ -1,7 +1,7 @@
 // What decoding in the isolated helper costs: LoadFromFile of the 12 MP
-// photo-like JPEG in this process and with isolate_decoding on (helper
-// started, input sealed into a memory file, bitmap and facts rebuilt from
-// the reply), timed in alternating order in the same run. Prints the mean of
+// photo-like JPEG in this process and with isolate_decoding on (one job in
+// a child of the decoder server, input sealed into a memory file, bitmap and
+// facts rebuilt from the reply), timed in alternating order in the same run. Prints the mean of
 // each and the overhead; the goal is under 15 %.
 //
 //   pixavon_isolate_bench [ITERATIONS] [INPUT_FOLDER]

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +32,7 @@ namespace pixavon {
 namespace {
 
 constexpr uint32_t kMagic = 0x52445850;  // "PXDR"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr const char* kHelperName = "pixavon-decode";
 constexpr uint64_t kDefaultDecoderMemory = 2ull << 30;
 
@@ -408,7 +409,10 @@ void Status(const std::string& text) {
 
 // --- The host's side ---------------------------------------------------------
 
-bool RunIsolated(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out, LastError& why) {
+std::atomic<uint64_t> g_jobsRun{0};
+
+// Runs the job in the helper: true with its reply, or false with the reason.
+bool RunInHelper(const DecodeJob& job, const uint8_t* data, size_t size, ReplyMapping& reply, LastError& why) {
   auto fail = [&](ErrorCode code, std::string text) {
     why.code = code;
     why.text = std::move(text);
@@ -437,9 +441,12 @@ bool RunIsolated(const DecodeJob& job, const uint8_t* data, size_t size, DecodeO
               std::to_string(job.handWidth),
               std::to_string(job.handDepth),
               job.countOnly ? "1" : "0",
+              job.headerFirst ? "1" : "0",
+              std::to_string(job.maxPixels),
               std::to_string(run.memoryLimit),
               std::to_string(cpuSeconds)};
   HelperResult result;
+  g_jobsRun.fetch_add(1, std::memory_order_relaxed);
   RunHelper(run, result);
   switch (result.end) {
     case HelperEnd::Done: break;
@@ -467,15 +474,65 @@ bool RunIsolated(const DecodeJob& job, const uint8_t* data, size_t size, DecodeO
                                           result.status.substr(std::min<size_t>(result.status.size(), 9)));
     case HelperEnd::Failed: return fail(ErrorCode::Internal, "the isolated decoder failed: " + result.why);
   }
+  reply = std::move(result.reply);
+  return true;
+}
+
+bool ParseReply(const DecodeJob& job, const ReplyMapping& reply, DecodeOutcome& out, LastError& why) {
+  auto fail = [&](ErrorCode code, std::string text) {
+    why.code = code;
+    why.text = std::move(text);
+    return false;
+  };
   std::string malformed;
-  if (!ReadDecodeReply(result.reply.data(), result.reply.size(), out, malformed))
+  if (!ReadDecodeReply(reply.data(), reply.size(), out, malformed))
     return fail(ErrorCode::Decoder, "the isolated decoder's reply is malformed (" + malformed + ")");
   if (job.kind == DecodeJob::Image && out.action != DecodeOutcome::Keep)
     return fail(ErrorCode::Decoder, "the isolated decoder's reply is malformed (frame action for an image)");
   return true;
 }
 
+bool RunIsolated(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out, LastError& why) {
+  ReplyMapping reply;
+  return RunInHelper(job, data, size, reply, why) && ParseReply(job, reply, out, why);
+}
+
+bool BeyondLimits(uint64_t width, uint64_t height, uint64_t maxPixels) {
+  return width == 0 || height == 0 || width > 65536 || height > 65536 || width * height > maxPixels;
+}
+
 }  // namespace
+
+// The decode declared ahead, and the reply of its job once it ran.
+struct DecodeAhead::State {
+  FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+  int flags = 0;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  bool ran = false;
+  bool decoded = false;  // the reply holds the decode (the header did not stop it)
+  ReplyMapping reply;
+};
+
+namespace {
+thread_local DecodeAhead::State* t_ahead = nullptr;
+}  // namespace
+
+DecodeAhead::DecodeAhead(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, size_t size)
+    : m_state(new State()), m_outer(t_ahead) {
+  m_state->fif = fif;
+  m_state->flags = flags;
+  m_state->data = data;
+  m_state->size = size;
+  t_ahead = m_state;
+}
+
+DecodeAhead::~DecodeAhead() {
+  t_ahead = m_outer;
+  delete m_state;
+}
+
+uint64_t IsolatedJobsRun() { return g_jobsRun.load(std::memory_order_relaxed); }
 
 void DecodeHere(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out) {
   out = DecodeOutcome();
@@ -485,6 +542,17 @@ void DecodeHere(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOu
   if (job.kind == DecodeJob::Frames) {
     DecodeFrames(job, memory.p, out);
     return;
+  }
+  if (job.headerFirst) {
+    BitmapPtr header(FreeImage_LoadFromMemory(job.fif, memory.p, job.flags | FIF_LOAD_NOPIXELS));
+    if (header) {
+      out.hasHeader = true;
+      out.headerWidth = FreeImage_GetWidth(header.get());
+      out.headerHeight = FreeImage_GetHeight(header.get());
+      if (BeyondLimits(out.headerWidth, out.headerHeight, job.maxPixels)) return;
+    }
+    header.reset();
+    FreeImage_SeekMemory(memory.p, 0, SEEK_SET);
   }
   out.image.reset(FreeImage_LoadFromMemory(job.fif, memory.p, job.flags));
 }
@@ -498,6 +566,18 @@ bool Decode(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcom
     return true;
   }
   if (!data || size == 0) return true;
+  // The decode whose job ran with the guards' header read.
+  DecodeAhead::State* ahead = t_ahead;
+  if (job.kind == DecodeJob::Image && !job.headerFirst && ahead && ahead->decoded && ahead->fif == job.fif &&
+      ahead->flags == job.flags && ahead->data == data && ahead->size == size) {
+    ahead->decoded = false;
+    const ReplyMapping reply = std::move(ahead->reply);
+    if (!ParseReply(job, reply, out, why)) {
+      out = DecodeOutcome();
+      return false;
+    }
+    return true;
+  }
   if (!RunIsolated(job, data, size, out, why)) {
     out = DecodeOutcome();
     return false;
@@ -516,10 +596,67 @@ bool DecodeHeaderOnly(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, siz
   return true;
 }
 
+bool DecodeHeaderSize(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, size_t size, bool& has, uint64_t& width,
+                      uint64_t& height, LastError& why) {
+  has = false;
+  width = height = 0;
+  DecodeAhead::State* ahead = t_ahead;
+  if (DecodingIsolated() && data && size > 0 && ahead && !ahead->ran && ahead->fif == fif && ahead->flags == flags &&
+      ahead->data == data && ahead->size == size) {
+    ahead->ran = true;
+    DecodeJob job;
+    job.fif = fif;
+    job.flags = flags;
+    job.headerFirst = true;
+    job.maxPixels = CurrentPolicy()->maxInputPixels;
+    ReplyMapping reply;
+    if (!RunInHelper(job, data, size, reply, why)) return false;
+    uint32_t hasHeader = 0, w = 0, h = 0;
+    std::string malformed;
+    if (!ReadReplyHeader(reply.data(), reply.size(), hasHeader, w, h, malformed)) {
+      why.code = ErrorCode::Decoder;
+      why.text = "the isolated decoder's reply is malformed (" + malformed + ")";
+      return false;
+    }
+    has = hasHeader != 0;
+    width = w;
+    height = h;
+    // The pixels are rebuilt only when the decode asks for them, after the
+    // guards have passed the size.
+    ahead->decoded = !has || !BeyondLimits(w, h, job.maxPixels);
+    if (ahead->decoded) ahead->reply = std::move(reply);
+    return true;
+  }
+  BitmapPtr header;
+  if (!DecodeHeaderOnly(fif, flags, data, size, header, why)) return false;
+  if (header) {
+    has = true;
+    width = FreeImage_GetWidth(header.get());
+    height = FreeImage_GetHeight(header.get());
+  }
+  return true;
+}
+
+bool ReadReplyHeader(const uint8_t* data, uint64_t size, uint32_t& hasHeader, uint32_t& width, uint32_t& height,
+                     std::string& why) {
+  uint32_t head[5];
+  if (!data || size < sizeof head) return Malformed(why, "truncated");
+  std::memcpy(head, data, sizeof head);
+  if (head[0] != kMagic || head[1] != kVersion) return Malformed(why, "not a reply");
+  if (head[2] > 1 || (head[2] == 0 && (head[3] || head[4]))) return Malformed(why, "bad header fields");
+  hasHeader = head[2];
+  width = head[3];
+  height = head[4];
+  return true;
+}
+
 bool WriteDecodeReply(const DecodeOutcome& out, int fd, std::string& why) {
   Writer w(fd);
   w.U32(kMagic);
   w.U32(kVersion);
+  w.U32(out.hasHeader ? 1 : 0);
+  w.U32(out.headerWidth);
+  w.U32(out.headerHeight);
   w.U32(out.pages);
   w.U32(uint32_t(out.action));
   w.U32(out.page);
@@ -532,16 +669,21 @@ bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std
   out = DecodeOutcome();
   if (!data) return Malformed(why, "empty");
   Reader r(data, size);
-  uint32_t magic, version, pages, action, page, hasImage;
-  if (!r.U32(magic) || !r.U32(version) || !r.U32(pages) || !r.U32(action) || !r.U32(page) || !r.U32(hasImage))
+  uint32_t magic, version, hasHeader, headerWidth, headerHeight, pages, action, page, hasImage;
+  if (!r.U32(magic) || !r.U32(version) || !r.U32(hasHeader) || !r.U32(headerWidth) || !r.U32(headerHeight) ||
+      !r.U32(pages) || !r.U32(action) || !r.U32(page) || !r.U32(hasImage))
     return Malformed(why, "truncated");
   if (magic != kMagic || version != kVersion) return Malformed(why, "not a reply");
+  if (hasHeader > 1 || (!hasHeader && (headerWidth || headerHeight))) return Malformed(why, "bad header fields");
   if (action > DecodeOutcome::Replace || hasImage > 1) return Malformed(why, "bad frame fields");
   if (action != DecodeOutcome::Replace && page != 0) return Malformed(why, "bad frame fields");
   if (action == DecodeOutcome::Replace && (page < 2 || page > pages)) return Malformed(why, "page out of range");
   BitmapPtr image;
   if (hasImage && !ReadBitmap(r, image, true, why)) return false;
   if (r.Left() != 0) return Malformed(why, "bytes after the end");
+  out.hasHeader = hasHeader != 0;
+  out.headerWidth = headerWidth;
+  out.headerHeight = headerHeight;
   out.pages = pages;
   out.action = DecodeOutcome::Action(action);
   out.page = page;
@@ -549,13 +691,33 @@ bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std
   return true;
 }
 
+namespace {
+int RunJob(int argc, char** argv, void (*afterSandbox)(const char* program));
+}  // namespace
+
 int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* program)) {
-  // argv: program --job kind fif flags page handWidth handDepth countOnly memory cpuSeconds
-  uint64_t v[9] = {};
-  bool ok = argc == 11 && std::strcmp(argv[1], "--job") == 0;
-  for (int i = 0; ok && i < 9; ++i) ok = ParseNumber(argv[i + 2], v[i]);
+  if (argc == 2 && std::strcmp(argv[1], "--server") == 0) {
+    // FreeImage and its libraries once; every job in a child of this process.
+    FreeImage_Initialise(TRUE);
+    std::vector<std::string> args{argv[0]};
+    if (DecoderServerLoop(args) == 0) _exit(0);
+    std::vector<char*> jobArgv;
+    for (std::string& a : args) jobArgv.push_back(a.data());
+    jobArgv.push_back(nullptr);
+    return RunJob(int(args.size()), jobArgv.data(), afterSandbox);
+  }
+  FreeImage_Initialise(TRUE);
+  return RunJob(argc, argv, afterSandbox);
+}
+
+namespace {
+int RunJob(int argc, char** argv, void (*afterSandbox)(const char* program)) {
+  // argv: program --job kind fif flags page handWidth handDepth countOnly headerFirst maxPixels memory cpuSeconds
+  uint64_t v[11] = {};
+  bool ok = argc == 13 && std::strcmp(argv[1], "--job") == 0;
+  for (int i = 0; ok && i < 11; ++i) ok = ParseNumber(argv[i + 2], v[i]);
   if (!ok || (v[0] != DecodeJob::Image && v[0] != DecodeJob::Frames) || v[1] > FIF_JXR || v[2] > UINT32_MAX ||
-      v[3] > UINT32_MAX || v[4] > UINT32_MAX || v[5] > UINT32_MAX || v[6] > 1)
+      v[3] > UINT32_MAX || v[4] > UINT32_MAX || v[5] > UINT32_MAX || v[6] > 1 || v[7] > 1)
     End(2, "refused: the arguments are not a decoding job");
   DecodeJob job;
   job.kind = DecodeJob::Kind(v[0]);
@@ -565,12 +727,13 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
   job.handWidth = uint32_t(v[4]);
   job.handDepth = uint32_t(v[5]);
   job.countOnly = v[6] != 0;
+  job.headerFirst = v[7] != 0;
+  job.maxPixels = v[8];
 
-  FreeImage_Initialise(TRUE);
   // A reply beyond the file size limit fails its write instead of killing us.
   signal(SIGXFSZ, SIG_IGN);
   std::string why;
-  if (!EnterDecoderSandbox(v[7], v[8], why)) End(4, "failed: " + why);
+  if (!EnterDecoderSandbox(v[9], v[10], why)) End(4, "failed: " + why);
   struct stat st {};
   if (fstat(kHelperInputFd, &st) != 0 || st.st_size <= 0) End(2, "refused: no input");
   void* input = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, kHelperInputFd, 0);
@@ -587,5 +750,6 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
   }
   End(0, "ok");
 }
+}  // namespace
 
 }  // namespace pixavon

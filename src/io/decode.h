@@ -17,7 +17,8 @@
 // is our own program on the same machine, but nothing it says is trusted:
 // every size is checked in 64 bits against the reply's size before use):
 //
-//   u32 magic 'PXDR', u32 version, u32 pages, u32 frame action, u32 page,
+//   u32 magic 'PXDR', u32 version, u32 has header, u32 header width,
+//   u32 header height, u32 pages, u32 frame action, u32 page,
 //   u32 has image, [bitmap]
 //   bitmap: u32 type, width, height, bpp, red, green, blue mask, has pixels,
 //           pitch; i32 dots per metre x, y; u32 colours, colours x RGBQUAD;
@@ -52,6 +53,11 @@ struct DecodeJob {
   uint32_t page = 0;
   uint32_t handWidth = 0, handDepth = 0;
   bool countOnly = false;
+  // Image: the header-only read first (flags | FIF_LOAD_NOPIXELS), and no
+  // decode when the header declares an empty side, a side beyond 65536 or
+  // more than maxPixels pixels (the guards then refuse it).
+  bool headerFirst = false;
+  uint64_t maxPixels = 0;
 };
 
 struct DecodeOutcome {
@@ -62,6 +68,9 @@ struct DecodeOutcome {
   enum Action : uint32_t { Keep = 0, Drop = 1, Replace = 2 };
   Action action = Keep;
   uint32_t page = 0;
+  // headerFirst: whether FreeImage gave a header, and its size.
+  bool hasHeader = false;
+  uint32_t headerWidth = 0, headerHeight = 0;
 };
 
 // Runs the job with FreeImage in this process (the helper runs exactly this).
@@ -82,6 +91,33 @@ bool DecodingIsolated();
 bool DecodeHeaderOnly(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, size_t size, BitmapPtr& header,
                       LastError& why);
 
+// The guards' header-only read, giving only the declared size (`has` false
+// when FreeImage gives no header). False only as Decode.
+bool DecodeHeaderSize(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, size_t size, bool& has, uint64_t& width,
+                      uint64_t& height, LastError& why);
+
+// Declares, for the life of this object on this thread, that the guards'
+// header-only read of these bytes is followed by their decode with the same
+// format and flags. With isolation on, both then run as one helper job (a
+// job with headerFirst): DecodeHeaderSize starts it and keeps the reply, the
+// matching Decode takes the image from it. An image nobody takes is dropped
+// with this object. Without isolation it changes nothing.
+class DecodeAhead {
+ public:
+  DecodeAhead(FREE_IMAGE_FORMAT fif, int flags, const uint8_t* data, size_t size);
+  ~DecodeAhead();
+  DecodeAhead(const DecodeAhead&) = delete;
+  DecodeAhead& operator=(const DecodeAhead&) = delete;
+  struct State;
+
+ private:
+  State* m_state;
+  State* m_outer;
+};
+
+// How many helper jobs this process has run (for the tests and the bench).
+uint64_t IsolatedJobsRun();
+
 // The helper program's whole work (its main() calls this and returns what it
 // returns): reads the job from the arguments, enters the sandbox, calls
 // `afterSandbox` when given (the test build's fault modes), decodes fd 3 and
@@ -91,5 +127,8 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
 // The reply as the helper writes it, and read back; exposed for the tests.
 bool WriteDecodeReply(const DecodeOutcome& out, int fd, std::string& why);
 bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std::string& why);
+// Only the header-only read's part of a reply (its first fields).
+bool ReadReplyHeader(const uint8_t* data, uint64_t size, uint32_t& hasHeader, uint32_t& width, uint32_t& height,
+                     std::string& why);
 
 }  // namespace pixavon

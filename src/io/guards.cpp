@@ -773,9 +773,10 @@ bool GuardDecoderInput(int format, FREE_IMAGE_FORMAT fif, int flags, const uint8
   // Others (and JPEG, for the sizes its frame header may hide behind a
   // damaged marker sequence): a header-only load where FreeImage offers one.
   if ((!known || fif == FIF_JPEG) && FreeImage_FIFSupportsNoPixels(fif)) {
-    BitmapPtr header;
-    if (!DecodeHeaderOnly(fif, flags, data, size, header, why)) return false;
-    if (header && !SizeAllowed(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()), why)) return false;
+    bool has = false;
+    uint64_t width = 0, height = 0;
+    if (!DecodeHeaderSize(fif, flags, data, size, has, width, height, why)) return false;
+    if (has && !SizeAllowed(width, height, why)) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ bool CImageInfo::Fill(std::u16string_view path, std::u16string_view url, bool bW
   LastError refused;
   LastError& failure = why ? *why : refused;
   const bool heif = ops::IsHeifFormat(format);
+  // With isolation on, the guards' header read and the decode in one helper job.
+  std::optional<DecodeAhead> ahead;
+  if (!heif) ahead.emplace(fif, flags, body.data(), body.size());
   if (!heif && !GuardDecoderInput(format, fif, flags, body.data(), body.size(), failure))
     return NoteFailure(failure.code, failure.text);
   BitmapPtr image;

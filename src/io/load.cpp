@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,10 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   // The integrity check comes before FreeImage reads anything, the header
   // included (its header-only read parses the metadata too).
   const bool heif = ops::IsHeifFormat(original);
+  // With isolation on, the guards' header read and the decode in one helper
+  // job (a draft decode reads the header again with other flags).
+  std::optional<DecodeAhead> ahead;
+  if (!heif && !(fif == FIF_JPEG && rq.bDraft)) ahead.emplace(fif, flags, in.Data(), size_t(in.Size()));
   if (!heif && !GuardDecoderInput(original, fif, flags, in.Data(), size_t(in.Size()), out.failure))
     return Refuse(out.failure);
   // A draft decode: the JPEG reader takes the longest side it should reach in

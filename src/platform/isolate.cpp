@@ -13,15 +13,19 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 
 #include "platform/options.h"
 
@@ -48,6 +52,11 @@ class Fd {
     m_fd = fd;
   }
   int get() const { return m_fd; }
+  int Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
   explicit operator bool() const { return m_fd >= 0; }
 
  private:
@@ -254,36 +263,21 @@ bool ReplyMapping::Map(int fd) {
   return true;
 }
 
-bool RunHelper(const HelperRun& run, HelperResult& result) {
-  result = HelperResult();
-  auto failed = [&](std::string why) {
-    result.end = HelperEnd::Failed;
-    result.why = std::move(why);
-    return false;
-  };
-  if (run.helper.empty()) return failed("no decoder helper program");
-  Fd input, output, statusRead, statusWrite;
-  std::string why;
-  if (!MakeInput(run.input, run.inputSize, input, why)) return failed(why);
-  output.Reset(MemfdCreate("pixavon-decode-out", MFD_CLOEXEC));
-  if (!output) return failed(Errno("memfd_create"));
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return failed(Errno("pipe"));
-  statusRead.Reset(pipeFds[0]);
-  statusWrite.Reset(pipeFds[1]);
-  // The helper's end of the pipe blocks as usual (its status is small anyway).
-  fcntl(statusWrite.get(), F_SETFL, 0);
-  if (!Raise(input) || !Raise(output) || !Raise(statusWrite)) return failed(Errno("fcntl"));
+namespace {
 
+// Starts `helper` with `args`, the descriptors of `channels` on 3, 4, 5 (as
+// many as given), nothing else open, default signals, an environment of its
+// own. 0 or the error number.
+int Spawn(const std::string& helper, const std::vector<std::string>& args, const std::vector<int>& channels,
+          pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, input.get(), kHelperInputFd);
-  posix_spawn_file_actions_adddup2(&actions, output.get(), kHelperOutputFd);
-  posix_spawn_file_actions_adddup2(&actions, statusWrite.get(), kHelperStatusFd);
+  for (size_t i = 0; i < channels.size(); ++i)
+    posix_spawn_file_actions_adddup2(&actions, channels[i], kHelperInputFd + int(i));
   for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kHelperStatusFd + 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kHelperInputFd + int(channels.size()));
   // Default signal handling and nothing blocked, whatever the host set up.
   sigset_t none, all;
   sigemptyset(&none);
@@ -293,8 +287,8 @@ bool RunHelper(const HelperRun& run, HelperResult& result) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(run.helper.c_str()));
-  for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(const_cast<char*>(helper.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   // Nothing of the host's environment; only the C library's setting that
   // backs the decoder's large blocks with huge pages (a 12 MP picture then
@@ -302,25 +296,14 @@ bool RunHelper(const HelperRun& run, HelperResult& result) {
   // helper's decode and of writing the reply).
   char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
   char* envp[] = {tunables, nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, run.helper.c_str(), &actions, &attributes, argv.data(), envp);
+  const int spawned = posix_spawn(&pid, helper.c_str(), &actions, &attributes, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) return failed("cannot start " + run.helper + ": " + std::strerror(spawned));
-  input.Reset();
-  statusWrite.Reset();
+  return spawned;
+}
 
-  const bool ended = WaitForEnd(pid, statusRead.get(), run.deadline, result.status);
-  if (!ended) kill(pid, SIGKILL);
-  int st = 0;
-  while (waitpid(pid, &st, 0) < 0) {
-    if (errno != EINTR) return failed(Errno("waitpid"));
-  }
-  ReadStatus(statusRead.get(), result.status);
-  if (!ended) {
-    result.end = HelperEnd::TimedOut;
-    return false;
-  }
+// How the helper (or the server's child) ended, from its wait status.
+bool Classify(int st, int output, HelperResult& result) {
   if (WIFSIGNALED(st)) {
     result.end = HelperEnd::Signalled;
     result.signal = WTERMSIG(st);
@@ -328,7 +311,11 @@ bool RunHelper(const HelperRun& run, HelperResult& result) {
   }
   result.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   if (result.exitCode == 0 && result.status.rfind("ok", 0) == 0) {
-    if (!result.reply.Map(output.get())) return failed("the decoder helper left no reply");
+    if (!result.reply.Map(output)) {
+      result.end = HelperEnd::Failed;
+      result.why = "the decoder helper left no reply";
+      return false;
+    }
     result.end = HelperEnd::Done;
     return true;
   }
@@ -342,6 +329,311 @@ bool RunHelper(const HelperRun& run, HelperResult& result) {
                  (result.status.empty() ? "" : " (" + result.status + ")");
   }
   return false;
+}
+
+// The channels of one job.
+struct Channels {
+  Fd input, output, statusRead, statusWrite;
+};
+
+bool MakeChannels(const HelperRun& run, Channels& c, std::string& why) {
+  if (!MakeInput(run.input, run.inputSize, c.input, why)) return false;
+  c.output.Reset(MemfdCreate("pixavon-decode-out", MFD_CLOEXEC));
+  if (!c.output) return why = Errno("memfd_create"), false;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return why = Errno("pipe"), false;
+  c.statusRead.Reset(pipeFds[0]);
+  c.statusWrite.Reset(pipeFds[1]);
+  // The helper's end of the pipe blocks as usual (its status is small anyway).
+  fcntl(c.statusWrite.get(), F_SETFL, 0);
+  if (!Raise(c.input) || !Raise(c.output) || !Raise(c.statusWrite)) return why = Errno("fcntl"), false;
+  return true;
+}
+
+bool RunOnce(const HelperRun& run, Channels& c, HelperResult& result) {
+  auto failed = [&](std::string why) {
+    result.end = HelperEnd::Failed;
+    result.why = std::move(why);
+    return false;
+  };
+  pid_t pid = -1;
+  const int spawned = Spawn(run.helper, run.args, {c.input.get(), c.output.get(), c.statusWrite.get()}, pid);
+  if (spawned != 0) return failed("cannot start " + run.helper + ": " + std::strerror(spawned));
+  c.input.Reset();
+  c.statusWrite.Reset();
+
+  const bool ended = WaitForEnd(pid, c.statusRead.get(), run.deadline, result.status);
+  if (!ended) kill(pid, SIGKILL);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+    if (errno != EINTR) return failed(Errno("waitpid"));
+  }
+  ReadStatus(c.statusRead.get(), result.status);
+  if (!ended) {
+    result.end = HelperEnd::TimedOut;
+    return false;
+  }
+  return Classify(st, c.output.get(), result);
+}
+
+// --- The server ---------------------------------------------------------------
+
+constexpr int kServerFd = kHelperInputFd;
+
+struct Server {
+  std::mutex lock;
+  pid_t pid = -1;
+  pid_t owner = 0;  // the process that started it
+  std::string helper;
+  Fd control;
+};
+
+Server& TheServer() {
+  static Server* server = new Server;  // outlives every caller (the server ends with our socket)
+  return *server;
+}
+
+// With the lock held: forgets the server, ending it when it is ours.
+void StopServer(Server& s) {
+  s.control.Reset();
+  if (s.pid > 0 && s.owner == getpid()) {
+    kill(s.pid, SIGKILL);
+    while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {}
+  }
+  s.pid = -1;
+}
+
+// With the lock held: a running server of ours for `helper`, started when
+// there is none (or it died, or belongs to our parent).
+bool EnsureServer(Server& s, const std::string& helper) {
+  if (s.pid > 0 && s.owner != getpid()) {
+    s.control.Reset();  // our parent's: only our copy of its socket goes
+    s.pid = -1;
+  }
+  if (s.pid > 0) {
+    int st = 0;
+    const pid_t r = waitpid(s.pid, &st, WNOHANG);
+    // (ECHILD: a host that ignores SIGCHLD has its children reaped for it.)
+    if (r == s.pid || (r < 0 && errno == ECHILD && kill(s.pid, 0) != 0)) {
+      s.control.Reset();
+      s.pid = -1;
+    }
+  }
+  if (s.pid > 0 && s.helper != helper) StopServer(s);
+  if (s.pid > 0) return true;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  Fd host(pair[0]), theirs(pair[1]);
+  if (!Raise(theirs)) return false;
+  pid_t pid = -1;
+  if (Spawn(helper, {"--server"}, {theirs.get()}, pid) != 0) return false;
+  s.control.Reset(host.Release());
+  s.pid = pid;
+  s.owner = getpid();
+  s.helper = helper;
+  return true;
+}
+
+// Sends the job: its arguments (each ended by NUL) and four descriptors.
+bool SendJob(int control, const std::vector<std::string>& args, const int (&fds)[4]) {
+  std::string payload;
+  for (const std::string& a : args) payload.append(a).push_back('\0');
+  iovec io{const_cast<char*>(payload.data()), payload.size()};
+  alignas(cmsghdr) char space[CMSG_SPACE(sizeof fds)] = {};
+  msghdr m{};
+  m.msg_iov = &io;
+  m.msg_iovlen = 1;
+  m.msg_control = space;
+  m.msg_controllen = sizeof space;
+  cmsghdr* c = CMSG_FIRSTHDR(&m);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof fds);
+  std::memcpy(CMSG_DATA(c), fds, sizeof fds);
+  ssize_t n;
+  do {
+    n = sendmsg(control, &m, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n == ssize_t(payload.size());
+}
+
+// Runs the job through the server: 1 done (result filled), 0 no server
+// (run it once instead, with new channels: a child of a server that died may
+// still hold these).
+int RunInServer(const HelperRun& run, Channels& c, HelperResult& result) {
+  Fd job;
+  pid_t server = -1;
+  {
+    Server& s = TheServer();
+    std::lock_guard<std::mutex> hold(s.lock);
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return 0;
+    job.Reset(pair[0]);
+    Fd theirs(pair[1]);
+    const int fds[4] = {c.input.get(), c.output.get(), c.statusWrite.get(), theirs.get()};
+    bool sent = false;
+    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+      if (!EnsureServer(s, run.helper)) return 0;
+      sent = SendJob(s.control.get(), run.args, fds);
+      if (!sent) StopServer(s);  // it died since: a new one
+    }
+    if (!sent) return 0;
+    server = s.pid;
+  }
+  // The server answers with the child's wait status when it ends.
+  for (;;) {
+    pollfd p{job.get(), POLLIN, 0};
+    const int timeout = run.deadline ? MillisecondsLeft(*run.deadline) : -1;
+    const int n = poll(&p, 1, timeout);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      job.Reset();  // the server kills the child
+      result.end = HelperEnd::TimedOut;
+      return 1;
+    }
+    break;
+  }
+  int st = 0;
+  ssize_t got;
+  do {
+    got = recv(job.get(), &st, sizeof st, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != ssize_t(sizeof st)) {
+    // The server died (the child's end is always reported): a new one next.
+    Server& s = TheServer();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.pid == server) StopServer(s);
+    return 0;
+  }
+  ReadStatus(c.statusRead.get(), result.status);
+  Classify(st, c.output.get(), result);
+  return 1;
+}
+
+}  // namespace
+
+bool RunHelper(const HelperRun& run, HelperResult& result) {
+  result = HelperResult();
+  auto failed = [&](std::string why) {
+    result.end = HelperEnd::Failed;
+    result.why = std::move(why);
+    return false;
+  };
+  if (run.helper.empty()) return failed("no decoder helper program");
+  Channels c;
+  std::string why;
+  if (!MakeChannels(run, c, why)) return failed(why);
+  const auto choice = GetOption("decoder_server");
+  if (!(choice && *choice == "0")) {
+    if (RunInServer(run, c, result)) return result.end == HelperEnd::Done;
+    result = HelperResult();
+    if (!MakeChannels(run, c, why)) return failed(why);
+  }
+  return RunOnce(run, c, result);
+}
+
+int DecoderServerPid() {
+  Server& s = TheServer();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.pid > 0 && s.owner == getpid() ? int(s.pid) : 0;
+}
+
+int DecoderServerLoop(std::vector<std::string>& argv) {
+  signal(SIGPIPE, SIG_IGN);
+  struct Child {
+    pid_t pid;
+    int pidfd;
+    int job;
+    bool killed;
+  };
+  std::vector<Child> children;
+  auto finish = [&](Child& ch, bool report) {
+    int st = 0;
+    while (waitpid(ch.pid, &st, 0) < 0 && errno == EINTR) {}
+    if (report) send(ch.job, &st, sizeof st, MSG_NOSIGNAL);
+    close(ch.pidfd);
+    close(ch.job);
+  };
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    std::vector<pollfd> p;
+    p.push_back({kServerFd, POLLIN, 0});
+    for (const Child& ch : children) {
+      p.push_back({ch.pidfd, POLLIN, 0});
+      p.push_back({ch.job, short(ch.killed ? 0 : POLLIN), 0});
+    }
+    if (poll(p.data(), p.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    for (size_t i = children.size(); i-- > 0;) {
+      Child& ch = children[i];
+      if (p[1 + 2 * i].revents) {
+        finish(ch, true);
+        children.erase(children.begin() + long(i));
+      } else if (p[2 + 2 * i].revents) {
+        kill(ch.pid, SIGKILL);  // the host gave up on it (its deadline)
+        ch.killed = true;
+      }
+    }
+    if (!p[0].revents) continue;
+    int fds[4] = {-1, -1, -1, -1};
+    alignas(cmsghdr) char space[CMSG_SPACE(sizeof fds)] = {};
+    iovec io{buffer.data(), buffer.size()};
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = space;
+    m.msg_controllen = sizeof space;
+    const ssize_t n = recvmsg(kServerFd, &m, MSG_CMSG_CLOEXEC);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The host is gone: so are its jobs.
+      for (Child& ch : children) {
+        kill(ch.pid, SIGKILL);
+        finish(ch, false);
+      }
+      return 0;
+    }
+    size_t count = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+        count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        std::memcpy(fds, CMSG_DATA(c), std::min(count, size_t(4)) * sizeof(int));
+      }
+    }
+    Fd owned[4] = {Fd(fds[0]), Fd(fds[1]), Fd(fds[2]), Fd(fds[3])};
+    bool ok = count == 4 && (m.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0;
+    for (Fd& f : owned) ok = ok && f && Raise(f);
+    if (!ok) continue;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The child: the job's channels on 3, 4, 5 (the server's socket goes;
+      // the sandbox closes the rest), its arguments for the caller.
+      dup2(owned[0].get(), kHelperInputFd);
+      dup2(owned[1].get(), kHelperOutputFd);
+      dup2(owned[2].get(), kHelperStatusFd);
+      signal(SIGPIPE, SIG_DFL);
+      std::vector<std::string> args{argv.empty() ? std::string() : argv[0]};
+      for (size_t at = 0; at < size_t(n);) {
+        const size_t end = std::string_view(buffer.data() + at, size_t(n) - at).find('\0');
+        if (end == std::string_view::npos) break;
+        args.emplace_back(buffer.data() + at, end);
+        at += end + 1;
+      }
+      argv = std::move(args);
+      return 1;
+    }
+    if (pid < 0) continue;  // the job's socket closes: the host sees the end
+    const int pidfd = PidfdOpen(pid);
+    if (pidfd < 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      continue;
+    }
+    const int job = owned[3].Release();
+    children.push_back({pid, pidfd, job, false});
+  }
 }
 
 std::string FindHelperProgram(const char* name) {

@@ -13,9 +13,10 @@
 //
 // The helper is started with posix_spawn (never a fork of a possibly
 // multithreaded host), an environment of its own (one C library setting, nothing of the host's) and no descriptor but
-// those three. Before it reads a byte it limits itself (address space, CPU seconds, file size, descriptors, no core
-// file) and installs a seccomp filter that kills it on any system call decoding does not need (no socket, no open, no
-// exec, no fork). The host waits for it with the call's deadline (a pidfd and poll) and kills it when the time is up.
+// those three; usually as a server that forks a child per job (RunHelper). Before it reads a byte it limits itself
+// (address space, CPU seconds, file size, descriptors, no core file) and installs a seccomp filter that kills it on any
+// system call decoding does not need (no socket, no open, no exec, no fork). The host waits for it with the call's
+// deadline (a pidfd and poll) and kills it when the time is up.
 //
 // This layer knows nothing of images: it moves bytes and reports how the
 // helper ended. io/decode.* gives the bytes their meaning.
@@ -85,7 +86,30 @@ struct HelperResult {
 
 // Starts the helper, feeds it, waits and collects. Always fills `result`;
 // true only for HelperEnd::Done.
+//
+// The job goes to a server started ahead of need when one runs (one per
+// process and helper program, started on first use with `--server` as its
+// argument, with posix_spawn as a one-shot helper): it has loaded the
+// helper's libraries once, and forks a child for each job, which enters the
+// sandbox, runs the job and exits; the server reports how the child ended.
+// The host sends the job (its arguments, the input, reply and status
+// descriptors, and a socket of the job's own) over the server's socket, the
+// lock held only while sending; it waits on the job's socket with the
+// deadline and closes it when the time is up, and the server then kills the
+// child. A server that died is replaced by the next job; a child process of
+// the host never uses its parent's server. Without a server (the option
+// decoder_server = 0, or it cannot be started) the helper runs once per job.
 bool RunHelper(const HelperRun& run, HelperResult& result);
+
+// The server's process id (0 when none runs in this process); for the tests.
+int DecoderServerPid();
+
+// The server's loop (the helper's main() calls it for `--server`, with the
+// socket on fd 3). For each job it forks; the child puts the job's
+// descriptors on the helper's three channels and returns the job's
+// arguments in `argv` (argv[0] is the server's). Returns in the server only
+// when the host's socket closes (then 0: the caller exits).
+int DecoderServerLoop(std::vector<std::string>& argv);
 
 // The helper program: the option decoder_helper (PIXAVON_DECODER_HELPER)
 // when set; else `name` beside the file holding this code (the build tree:

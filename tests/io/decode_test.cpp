@@ -7,13 +7,17 @@
 #include "io/decode.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compose/file_ops.h"
@@ -268,7 +272,8 @@ class IsolatedDecoding : public ::testing::Test {
  protected:
   void SetUp() override { EnsureFreeImage(); }
   void TearDown() override {
-    for (const char* name : {"isolate_decoding", "decoder_helper", "max_decoder_memory", "policy", "max_call_seconds"})
+    for (const char* name :
+         {"isolate_decoding", "decoder_helper", "max_decoder_memory", "policy", "max_call_seconds", "decoder_server"})
       ClearOption(name);
   }
   static void Isolate(bool on) { SetOption("isolate_decoding", on ? "1" : "0"); }
@@ -289,6 +294,14 @@ TEST_F(IsolatedDecoding, EveryJobGivesTheSameBitmapAndFacts) {
     DecodeJob header = image;
     header.flags |= FIF_LOAD_NOPIXELS;
     jobs.push_back(header);
+    // The guards' header read and the decode in one job: passed, and stopped
+    // by the size of the header.
+    DecodeJob first = image;
+    first.headerFirst = true;
+    first.maxPixels = 65536ull * 65536;
+    jobs.push_back(first);
+    first.maxPixels = 10;
+    jobs.push_back(first);
     if (f.fif == FIF_GIF || f.fif == FIF_ICO) {
       for (uint32_t page : {0u, 1u, 2u, 3u, 9u}) {
         DecodeJob frames;
@@ -314,7 +327,56 @@ TEST_F(IsolatedDecoding, EveryJobGivesTheSameBitmapAndFacts) {
       EXPECT_EQ(here.pages, there.pages);
       EXPECT_EQ(here.action, there.action);
       EXPECT_EQ(here.page, there.page);
+      EXPECT_EQ(here.hasHeader, there.hasHeader);
+      EXPECT_EQ(here.headerWidth, there.headerWidth);
+      EXPECT_EQ(here.headerHeight, there.headerHeight);
+      if (job.headerFirst && here.hasHeader) {
+        EXPECT_EQ(here.image == nullptr, job.maxPixels == 10);
+      }
       ExpectSameBitmap(here.image.get(), there.image.get());
+    }
+  }
+}
+
+// With isolation on, a load or a file examination runs one helper job: the
+// guards' header read and the decode together. A header beyond the limits
+// stops the job before the decode and is refused with the in-process reason.
+TEST_F(IsolatedDecoding, OneHelperJobPerLoadAndTheSameRefusals) {
+  for (const Fixture& f : Fixtures()) {
+    if (f.fif != FIF_JPEG && f.fif != FIF_TIFF) continue;  // the formats with a header-only read
+    for (const char* limit : {"", "100"}) {
+      SCOPED_TRACE(std::string(f.name) + " max_input_pixels " + limit);
+      if (*limit) SetOption("max_input_pixels", limit);
+      const std::string path = dir.File(std::string(f.name) + (f.fif == FIF_JPEG ? ".jpg" : ".tif"));
+      ASSERT_TRUE(test::WriteFileBytes(path, f.bytes));
+      const std::u16string file = ToUtf16(path);
+      CImagingEngine here, there;
+      NotedFailure().Clear();
+      Isolate(false);
+      const bool a = ops::LoadFromFile(here, file, 0, false, false);
+      const bool infoA = ops::GetInfoFromFile(here, file, false);
+      NotedFailure().Clear();
+      Isolate(true);
+      const uint64_t before = IsolatedJobsRun();
+      const bool b = ops::LoadFromFile(there, file, 0, false, false);
+      const uint64_t loadJobs = IsolatedJobsRun() - before;
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(here.m_lastError.code, there.m_lastError.code);
+      EXPECT_EQ(here.m_lastError.text, there.m_lastError.text);
+      // The guards read a JPEG's size from its frame header themselves; a
+      // CMYK JPEG is decoded a second time as RGB.
+      const bool sizeRefused = f.fif == FIF_JPEG && *limit;
+      EXPECT_EQ(loadJobs, sizeRefused ? 0u : std::string(f.name) == "jpeg-cmyk" ? 2u : 1u);
+      NotedFailure().Clear();
+      const uint64_t beforeInfo = IsolatedJobsRun();
+      EXPECT_EQ(ops::GetInfoFromFile(there, file, false), infoA);
+      EXPECT_EQ(IsolatedJobsRun() - beforeInfo, sizeRefused ? 0u : 1u);
+      EXPECT_EQ(here.m_lastError.text, there.m_lastError.text);
+      if (*limit) {
+        EXPECT_FALSE(a);
+        EXPECT_EQ(there.m_lastError.code, ErrorCode::TooLarge) << there.m_lastError.text;
+      }
+      ClearOption("max_input_pixels");
     }
   }
 }
@@ -507,6 +569,92 @@ TEST_F(IsolatedDecoding, EveryPathGoesThroughTheHelper) {
   EXPECT_TRUE(ops::FileConvert(e, target));
 }
 
+// Jobs run in children of one server started ahead of need: a crashing child
+// leaves it running, a killed server is replaced by the next job, a child
+// process of the host starts its own, and without a server (the option
+// decoder_server = 0) each job starts the helper.
+TEST_F(IsolatedDecoding, TheServerOutlivesItsChildrenAndIsReplaced) {
+  const Bytes jpeg = test::MakeJpeg(16, 16, 2);
+  DecodeJob job;
+  job.fif = FIF_JPEG;
+  auto decode = [&](std::string* text = nullptr) {
+    DecodeOutcome out;
+    LastError why;
+    const bool ok = Decode(job, jpeg.data(), jpeg.size(), out, why);
+    if (text) *text = why.text;
+    return ok && out.image && FreeImage_GetWidth(out.image.get()) == 16;
+  };
+  Isolate(true);
+  SetOption("decoder_helper", FaultyHelper(dir, "crash"));
+  std::string text;
+  EXPECT_FALSE(decode(&text));
+  EXPECT_EQ(text, kCrashed);
+  const int crashing = DecoderServerPid();
+  ASSERT_GT(crashing, 0);
+  EXPECT_FALSE(decode(&text));
+  EXPECT_EQ(text, kCrashed);
+  EXPECT_EQ(DecoderServerPid(), crashing);
+
+  ClearOption("decoder_helper");
+  ASSERT_TRUE(decode());
+  const int server = DecoderServerPid();
+  ASSERT_GT(server, 0);
+  EXPECT_NE(server, crashing);
+  ASSERT_TRUE(decode());
+  EXPECT_EQ(DecoderServerPid(), server);
+  // Killed, before it is reaped or while it is dying: the next job still works.
+  ASSERT_EQ(kill(server, SIGKILL), 0);
+  ASSERT_TRUE(decode());
+  ASSERT_TRUE(decode());
+  const int replaced = DecoderServerPid();
+  EXPECT_GT(replaced, 0);
+  EXPECT_NE(replaced, server);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool fresh = DecoderServerPid() == 0;
+    const bool ok = decode();
+    const int own = DecoderServerPid();
+    _exit(fresh && ok && own > 0 && own != replaced ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int st = 0;
+  ASSERT_EQ(waitpid(child, &st, 0), child);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(DecoderServerPid(), replaced);
+  ASSERT_TRUE(decode());
+
+  SetOption("decoder_server", "0");
+  SetOption("decoder_helper", FaultyHelper(dir, "crash"));
+  EXPECT_FALSE(decode(&text));
+  EXPECT_EQ(text, kCrashed);
+  ClearOption("decoder_server");
+}
+
+// Host threads submit jobs to the one server at once; each gets its own image.
+TEST_F(IsolatedDecoding, ThreadsShareTheServer) {
+  Isolate(true);
+  std::vector<Bytes> inputs;
+  for (int t = 0; t < 4; ++t) inputs.push_back(test::MakeJpeg(8 + 4 * t, 8, 2));
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        DecodeJob job;
+        job.fif = FIF_JPEG;
+        DecodeOutcome out;
+        LastError why;
+        if (Decode(job, inputs[t].data(), inputs[t].size(), out, why) && out.image &&
+            FreeImage_GetWidth(out.image.get()) == unsigned(8 + 4 * t))
+          ++good;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(good.load(), 20);
+}
+
 TEST_F(IsolatedDecoding, AMissingHelperIsAFailure) {
   Isolate(true);
   SetOption("decoder_helper", dir.File("no-such-helper"));
@@ -563,11 +711,15 @@ TEST_F(IsolatedDecoding, AMalformedReplyIsRefused) {
     uint32_t value;
     const char* why;
   };
-  const size_t bitmap = 24;  // after magic, version, pages, action, page, has image
+  // After magic, version, has header, header width and height, pages,
+  // action, page, has image.
+  const size_t bitmap = 36;
   const Poke pokes[] = {
       {0, 0x12345678, "not a reply"},
-      {12, 7, "bad frame fields"},
-      {12, 2, "page out of range"},
+      {8, 2, "bad header fields"},
+      {12, 5, "bad header fields"},
+      {24, 7, "bad frame fields"},
+      {24, 2, "page out of range"},
       {bitmap + 0, 99, "unknown image type"},
       {bitmap + 4, 70000, "size out of range"},
       {bitmap + 8, 0, "size out of range"},
