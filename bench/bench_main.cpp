@@ -14,11 +14,11 @@
 
 namespace {
 
-using pxbench::InputSpec;
+using pxbench::BenchInput;
 
 // Bare FreeImage: load the JPEG as the component loads it, save it at
 // quality 90. The floor of LoadFromFile followed by SaveToFile.
-void BM_FreeImageJpegRoundTrip(benchmark::State& state, const InputSpec* input) {
+void BM_FreeImageJpegRoundTrip(benchmark::State& state, const BenchInput* input) {
   const std::string in = pxbench::Input(*input);
   const std::string out = pxbench::OutputPath(std::string("roundtrip-") + input->name);
   for (auto _ : state) {
@@ -43,7 +43,7 @@ BENCHMARK_CAPTURE(BM_FreeImageJpegRoundTrip, 0.8MP, &pxbench::kPhoto08MP)->Unit(
 // pointer taken once per row: the floor of the table-driven adjustments
 // (brightness, contrast, gamma, levels, invert). The cost does not depend on
 // the table's values, so the same bitmap is used for every iteration.
-void BM_TableLoop(benchmark::State& state, const InputSpec* input) {
+void BM_TableLoop(benchmark::State& state, const BenchInput* input) {
   FIBITMAP* source = pxbench::Decoded(*input);
   if (!source) {
     state.SkipWithError("the input cannot be loaded");

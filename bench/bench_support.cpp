@@ -23,7 +23,7 @@ const std::string& InputFolder() {
   return folder;
 }
 
-std::string Input(const InputSpec& input) { return InputPath(InputFolder(), input); }
+std::string Input(const BenchInput& input) { return InputPath(InputFolder(), input); }
 
 bool EnsureInputs() { return MakeInputs(InputFolder()); }
 
@@ -48,7 +48,7 @@ std::string OutputPath(const std::string& name) {
   return (folder.path / name).string();
 }
 
-FIBITMAP* Decoded(const InputSpec& input) {
+FIBITMAP* Decoded(const BenchInput& input) {
   static std::map<std::string, pixavon::BitmapPtr> cache;
   const std::string path = Input(input);
   auto it = cache.find(path);
@@ -59,13 +59,13 @@ FIBITMAP* Decoded(const InputSpec& input) {
   return it->second.get();
 }
 
-void CountPixels(benchmark::State& state, const InputSpec& input) {
+void CountPixels(benchmark::State& state, const BenchInput& input) {
   const double pixels = static_cast<double>(input.width) * static_cast<double>(input.height);
   state.counters["px/s"] =
       benchmark::Counter(pixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void PutImage(pixavon::CImagingEngine& engine, const InputSpec& input, FIBITMAP* source) {
+void PutImage(pixavon::CImagingEngine& engine, const BenchInput& input, FIBITMAP* source) {
   engine.m_pSurface.reset();
   engine.m_pImage.reset(FreeImage_Clone(source));
   engine.m_nFormat = 2;  // JPEG

@@ -31,7 +31,7 @@ namespace pxbench {
 const std::string& InputFolder();
 
 // The path of an input in the input folder.
-std::string Input(const InputSpec& input);
+std::string Input(const BenchInput& input);
 
 // Makes the inputs that are missing from the input folder (see inputs.h).
 bool EnsureInputs();
@@ -42,15 +42,15 @@ std::string OutputPath(const std::string& name);
 
 // The decoded input, loaded on first use and kept for the life of the
 // process (nullptr if it cannot be loaded). Read only: clone it to change it.
-FIBITMAP* Decoded(const InputSpec& input);
+FIBITMAP* Decoded(const BenchInput& input);
 
 // Reports the input's pixels per second over the iterations run (px/s).
-void CountPixels(benchmark::State& state, const InputSpec& input);
+void CountPixels(benchmark::State& state, const BenchInput& input);
 
 // Runs body(FIBITMAP*) once per iteration on a fresh clone of the decoded
 // input. The clone is unloaded after the body; the body must not unload it.
 template <class Body>
-void OnClone(benchmark::State& state, const InputSpec& input, Body&& body) {
+void OnClone(benchmark::State& state, const BenchInput& input, Body&& body) {
   FIBITMAP* source = Decoded(input);
   if (!source) {
     state.SkipWithError("the input cannot be loaded");
@@ -71,13 +71,13 @@ void OnClone(benchmark::State& state, const InputSpec& input, Body&& body) {
 // Gives the engine a fresh clone of the decoded input as its working image,
 // recorded as loading the JPEG records it (JPEG as the original and output
 // format, 24 bits to write, the file's path). Other settings are left alone.
-void PutImage(pixavon::CImagingEngine& engine, const InputSpec& input, FIBITMAP* source);
+void PutImage(pixavon::CImagingEngine& engine, const BenchInput& input, FIBITMAP* source);
 
 // Runs body(CImagingEngine&) once per iteration on an engine whose working
 // image is a fresh clone of the decoded input. Settings that the body makes
 // stay in the engine from one iteration to the next.
 template <class Body>
-void OnEngine(benchmark::State& state, const InputSpec& input, Body&& body) {
+void OnEngine(benchmark::State& state, const BenchInput& input, Body&& body) {
   FIBITMAP* source = Decoded(input);
   if (!source) {
     state.SkipWithError("the input cannot be loaded");

@@ -15,9 +15,9 @@
 
 namespace {
 
-using pxbench::InputSpec;
+using pxbench::BenchInput;
 
-void BM_DrawEllipses1000(benchmark::State& state, const InputSpec* input) {
+void BM_DrawEllipses1000(benchmark::State& state, const BenchInput* input) {
   const pixavon::ShapePaint paint = pixavon::ShapePaint::Filled(pixavon::FillArgs{0x3080F0, 100}, true);
   pxbench::OnEngine(state, *input, [&](pixavon::CImagingEngine& e) {
     const int w = int(input->width) - 50, h = int(input->height) - 50;

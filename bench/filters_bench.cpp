@@ -15,9 +15,9 @@
 
 namespace {
 
-using pxbench::InputSpec;
+using pxbench::BenchInput;
 
-void BM_GaussianBlur(benchmark::State& state, const InputSpec* input) {
+void BM_GaussianBlur(benchmark::State& state, const BenchInput* input) {
   const uint32_t radius = uint32_t(state.range(0));
   pxbench::OnClone(state, *input, [&](FIBITMAP* dib) {
     if (!pixavon::CGaussianBlur(dib, radius, radius).Apply()) state.SkipWithError("the blur failed");
@@ -25,7 +25,7 @@ void BM_GaussianBlur(benchmark::State& state, const InputSpec* input) {
 }
 BENCHMARK_CAPTURE(BM_GaussianBlur, 12MP, &pxbench::kPhoto12MP)->Arg(2)->Arg(9)->Arg(100)->Unit(benchmark::kMillisecond);
 
-void BM_GaussianBlur32(benchmark::State& state, const InputSpec* input) {
+void BM_GaussianBlur32(benchmark::State& state, const BenchInput* input) {
   FIBITMAP* source = pxbench::Decoded(*input);
   if (!source) {
     state.SkipWithError("the input cannot be loaded");
@@ -42,22 +42,22 @@ void BM_GaussianBlur32(benchmark::State& state, const InputSpec* input) {
 }
 BENCHMARK_CAPTURE(BM_GaussianBlur32, 12MP, &pxbench::kPhoto12MP)->Unit(benchmark::kMillisecond);
 
-void BM_FilterBlurGaussianMember(benchmark::State& state, const InputSpec* input) {
+void BM_FilterBlurGaussianMember(benchmark::State& state, const BenchInput* input) {
   pxbench::OnEngine(state, *input, [](pixavon::CImagingEngine& e) { pixavon::ops::FilterBlurGaussian(e, 9, 9, {}); });
 }
 BENCHMARK_CAPTURE(BM_FilterBlurGaussianMember, 12MP, &pxbench::kPhoto12MP)->Unit(benchmark::kMillisecond);
 
-void BM_FilterMedian5(benchmark::State& state, const InputSpec* input) {
+void BM_FilterMedian5(benchmark::State& state, const BenchInput* input) {
   pxbench::OnEngine(state, *input, [](pixavon::CImagingEngine& e) { pixavon::ops::FilterMedian(e, 5, {}); });
 }
 BENCHMARK_CAPTURE(BM_FilterMedian5, 0.8MP, &pxbench::kPhoto08MP)->Unit(benchmark::kMillisecond);
 
-void BM_FilterOilPaint2(benchmark::State& state, const InputSpec* input) {
+void BM_FilterOilPaint2(benchmark::State& state, const BenchInput* input) {
   pxbench::OnEngine(state, *input, [](pixavon::CImagingEngine& e) { pixavon::ops::FilterOilPaint(e, 2, {}); });
 }
 BENCHMARK_CAPTURE(BM_FilterOilPaint2, 0.8MP, &pxbench::kPhoto08MP)->Unit(benchmark::kMillisecond);
 
-void BM_FilterSharpen(benchmark::State& state, const InputSpec* input) {
+void BM_FilterSharpen(benchmark::State& state, const BenchInput* input) {
   pxbench::OnEngine(state, *input, [](pixavon::CImagingEngine& e) { pixavon::ops::FilterSharpen(e, {}); });
 }
 BENCHMARK_CAPTURE(BM_FilterSharpen, 12MP, &pxbench::kPhoto12MP)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,7 @@ using pixavon::CImagingEngine;
 namespace ops = pixavon::ops;
 
 template <class Body>
-void Member(benchmark::State& state, const pxbench::InputSpec& input, Body&& body) {
+void Member(benchmark::State& state, const pxbench::BenchInput& input, Body&& body) {
   pxbench::OnEngine(state, input, [&](CImagingEngine& e) {
     if (!body(e)) state.SkipWithError("the member failed");
   });

@@ -327,7 +327,7 @@ FIBITMAP* RenderPhoto(unsigned width, unsigned height) {
   return dib;
 }
 
-std::string InputPath(const std::string& folder, const InputSpec& input) {
+std::string InputPath(const std::string& folder, const BenchInput& input) {
   return (std::filesystem::path(folder) / input.name).string();
 }
 
@@ -339,7 +339,7 @@ bool MakeInputs(const std::string& folder) {
     return false;
   }
   bool ok = true;
-  for (const InputSpec& input : kAllInputs) {
+  for (const BenchInput& input : kAllInputs) {
     const std::string path = InputPath(folder, input);
     if (std::filesystem::exists(path, ec)) continue;
     std::fprintf(stderr, "make_bench_inputs: writing %s (%u x %u)\n", path.c_str(), input.width, input.height);

@@ -21,16 +21,16 @@
 
 namespace pxbench {
 
-struct InputSpec {
+struct BenchInput {
   const char* name;  // file name inside the input folder
   unsigned width;
   unsigned height;
 };
 
 // A 12-megapixel camera photo and a 0.8-megapixel web-sized one.
-inline constexpr InputSpec kPhoto12MP{"photo-12mp.jpg", 4000, 3000};
-inline constexpr InputSpec kPhoto08MP{"photo-0.8mp.jpg", 1032, 774};
-inline constexpr InputSpec kAllInputs[] = {kPhoto12MP, kPhoto08MP};
+inline constexpr BenchInput kPhoto12MP{"photo-12mp.jpg", 4000, 3000};
+inline constexpr BenchInput kPhoto08MP{"photo-0.8mp.jpg", 1032, 774};
+inline constexpr BenchInput kAllInputs[] = {kPhoto12MP, kPhoto08MP};
 
 // JPEG settings of the inputs: quality 90 with 4:2:0 chroma subsampling, as a
 // camera writes them.
@@ -55,6 +55,6 @@ FIBITMAP* RenderPhoto(unsigned width, unsigned height);
 bool MakeInputs(const std::string& folder);
 
 // The path of an input inside a folder.
-std::string InputPath(const std::string& folder, const InputSpec& input);
+std::string InputPath(const std::string& folder, const BenchInput& input);
 
 }  // namespace pxbench

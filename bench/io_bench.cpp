@@ -16,7 +16,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using pxbench::InputSpec;
+using pxbench::BenchInput;
 
 // The component's round trip: load, JPEG quality 90 (after the load, which
 // resets it), save under a .jpg name.
@@ -37,7 +37,7 @@ bool BareRoundTrip(const std::string& in, const std::string& out) {
 // Iteration time is the component's round trip; "bare_ms" is the FreeImage
 // floor timed in the same iterations, "ratio" the quotient of the two. The
 // order alternates so that neither side always finds the file in a warmer cache.
-void BM_LoadSaveJpeg(benchmark::State& state, const InputSpec* input) {
+void BM_LoadSaveJpeg(benchmark::State& state, const BenchInput* input) {
   const std::string in = pxbench::Input(*input);
   const std::string outOurs = pxbench::OutputPath(std::string("io-ours-") + input->name);
   const std::string outBare = pxbench::OutputPath(std::string("io-bare-") + input->name);

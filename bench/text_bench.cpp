@@ -17,7 +17,7 @@
 
 namespace {
 
-using pxbench::InputSpec;
+using pxbench::BenchInput;
 
 constexpr char16_t kLine[] = u"Pixavon Imaging draws text on 0123456789";  // 40 characters
 
@@ -37,7 +37,7 @@ pixavon::TextRequest Line() {
   return r;
 }
 
-void DrawLine(benchmark::State& state, const InputSpec* input, const pixavon::TextRequest& request) {
+void DrawLine(benchmark::State& state, const BenchInput* input, const pixavon::TextRequest& request) {
   bool failed = false;
   pxbench::OnEngine(state, *input, [&](pixavon::CImagingEngine& e) {
     if (e.m_nFontSize == 0) SetBenchFont(e);  // settings stay from one iteration to the next
@@ -48,11 +48,11 @@ void DrawLine(benchmark::State& state, const InputSpec* input, const pixavon::Te
   });
 }
 
-void BM_DrawTextNormal(benchmark::State& state, const InputSpec* input) { DrawLine(state, input, Line()); }
+void BM_DrawTextNormal(benchmark::State& state, const BenchInput* input) { DrawLine(state, input, Line()); }
 BENCHMARK_CAPTURE(BM_DrawTextNormal, 12MP, &pxbench::kPhoto12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawTextNormal, 0.8MP, &pxbench::kPhoto08MP)->Unit(benchmark::kMillisecond);
 
-void BM_DrawTextBorderShadow(benchmark::State& state, const InputSpec* input) {
+void BM_DrawTextBorderShadow(benchmark::State& state, const BenchInput* input) {
   pixavon::TextRequest r = Line();
   r.gradient = pixavon::TextGradient{0, 100, 0, 100, 0};
   r.border = pixavon::PenArgs{0x0000FF, 100, 0, 2, -1};
