@@ -411,21 +411,6 @@ TEST_F(FileOps, MembersAreBound) {
 
 namespace {
 
-// Where the displayed pixel (x, y) of a w x h upright picture lies in the
-// stored picture of EXIF orientation o.
-void StoredAt(int o, int w, int h, int x, int y, int& sx, int& sy) {
-  switch (o) {
-    case 2: sx = w - 1 - x, sy = y; break;
-    case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-    case 4: sx = x, sy = h - 1 - y; break;
-    case 5: sx = y, sy = x; break;
-    case 6: sx = y, sy = w - 1 - x; break;
-    case 7: sx = h - 1 - y, sy = w - 1 - x; break;
-    case 8: sx = h - 1 - y, sy = x; break;
-    default: sx = x, sy = y; break;
-  }
-}
-
 int OrientationOfFile(const Bytes& jpeg) {
   size_t at = 0, length = 0;
   return FindJpegExif(jpeg.data(), jpeg.size(), at, length) ? ReadExifOrientation(jpeg.data() + at, length) : 0;
@@ -464,8 +449,8 @@ TEST_F(FileOps, AutoOrientTurnsAJpegUprightWithoutDecoding) {
       int most = 0;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          int sx = 0, sy = 0;
-          StoredAt(orientation, w, h, x, y, sx, sy);
+          unsigned sx = 0, sy = 0;
+          StoredPosition(orientation, unsigned(w), unsigned(h), unsigned(x), unsigned(y), sx, sy);
           for (int c = 0; c < 3; ++c)
             most = std::max(most, std::abs(int(upright[(size_t(y) * w + x) * 3 + c]) -
                                            int(stored[(size_t(sy) * SW + sx) * 3 + c])));

@@ -351,23 +351,6 @@ std::vector<uint8_t> ExifApp1(uint16_t orientation) {
   return seg;
 }
 
-// Where pixel (x, y) of the upright picture (w x h) lies in the stored
-// picture of orientation o.
-// Where the displayed pixel (x, y) of a w x h picture lies in the stored
-// picture of orientation o (w x h, or h x w for 5 to 8).
-void StoredPosition(int o, unsigned w, unsigned h, unsigned x, unsigned y, unsigned& sx, unsigned& sy) {
-  switch (o) {
-    case 2: sx = w - 1 - x, sy = y; break;
-    case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-    case 4: sx = x, sy = h - 1 - y; break;
-    case 5: sx = y, sy = x; break;
-    case 6: sx = y, sy = w - 1 - x; break;
-    case 7: sx = h - 1 - y, sy = w - 1 - x; break;
-    case 8: sx = h - 1 - y, sy = x; break;
-    default: sx = x, sy = y; break;
-  }
-}
-
 TEST(Orientation, EveryOrientationComesOutUprightPixelForPixel) {
   EnsureFreeImage();
   test::TempDir dir;
@@ -396,7 +379,7 @@ TEST(Orientation, EveryOrientationComesOutUprightPixelForPixel) {
     for (unsigned y = 0; y < H; ++y)
       for (unsigned x = 0; x < W; ++x) {
         unsigned sx, sy;
-        StoredPosition(o, W, H, x, y, sx, sy);
+        test::StoredPosition(o, W, H, x, y, sx, sy);
         test::SetPixel(stored.get(), sx, sy, colourAt(x, y));
       }
     FIMEMORY* mem = FreeImage_OpenMemory();
@@ -442,7 +425,7 @@ TEST(Orientation, PngWithAnExifChunkComesOutUprightExactly) {
     for (unsigned y = 0; y < H; ++y)
       for (unsigned x = 0; x < W; ++x) {
         unsigned sx, sy;
-        StoredPosition(o, W, H, x, y, sx, sy);
+        test::StoredPosition(o, W, H, x, y, sx, sy);
         test::SetPixel(writer.m_pImage.get(), sx, sy, colourAt(x, y));
       }
     const std::vector<uint8_t> app1 = ExifApp1(uint16_t(o));

@@ -39,4 +39,17 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(m_path, ec);
 }
 
+void StoredPosition(int o, unsigned w, unsigned h, unsigned x, unsigned y, unsigned& sx, unsigned& sy) {
+  switch (o) {
+    case 2: sx = w - 1 - x, sy = y; break;
+    case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+    case 4: sx = x, sy = h - 1 - y; break;
+    case 5: sx = y, sy = x; break;
+    case 6: sx = y, sy = w - 1 - x; break;
+    case 7: sx = h - 1 - y, sy = w - 1 - x; break;
+    case 8: sx = h - 1 - y, sy = x; break;
+    default: sx = x, sy = y; break;
+  }
+}
+
 }  // namespace pixavon::test

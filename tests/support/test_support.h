@@ -23,6 +23,10 @@ struct Pixel {
 Pixel GetPixel(FIBITMAP* bmp, unsigned x, unsigned y);
 void SetPixel(FIBITMAP* bmp, unsigned x, unsigned y, Pixel p);
 
+// Where the displayed pixel (x, y) of a w x h upright picture lies in the
+// stored picture of EXIF orientation o (w x h, or h x w for 5 to 8).
+void StoredPosition(int o, unsigned w, unsigned h, unsigned x, unsigned y, unsigned& sx, unsigned& sy);
+
 // A fresh temporary folder removed when the object goes.
 class TempDir {
  public:
