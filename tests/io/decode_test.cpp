@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -424,7 +425,11 @@ TEST_F(IsolatedDecoding, ExifTextsReadTheSame) {
 // Files nobody on the team wrote, when the machine has them: every load
 // gives the same answer, reason code and image in both modes.
 TEST_F(IsolatedDecoding, SharedCorpusLoadsTheSame) {
-  const std::filesystem::path corpus = "/work/shared/corpus";
+  // The shared real-world corpus beside the repository, as scripts/fuzz finds it.
+  const char* named = std::getenv("PIXAVON_FUZZ_CORPUS");
+  const std::filesystem::path corpus =
+      named ? std::filesystem::path(named)
+            : std::filesystem::path(PIXAVON_TEST_SOURCE_DIR) / ".." / ".." / "shared" / "corpus";
   std::error_code ec;
   if (!std::filesystem::is_directory(corpus, ec)) GTEST_SKIP() << "no corpus at " << corpus;
   int files = 0, loaded = 0;
