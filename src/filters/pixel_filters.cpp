@@ -46,7 +46,9 @@ bool ApplyBlinds(FIBITMAP* b, uint32_t nSize, bool vertical, bool invert, uint32
   // The strength of each position, once per call.
   std::vector<uint32_t> strength(vertical ? w : h);
   for (size_t p = 0; p < strength.size(); ++p) {
-    double v = std::trunc(255.0 / double(t - 1) * double(p % t));
+    // A band one pixel wide (an image one pixel across) is all band start:
+    // 255 / 0 would make the strength NaN.
+    double v = p % t == 0 ? 0.0 : std::trunc(255.0 / double(t - 1) * double(p % t));
     v = v < 0 ? 0 : (v > 255 ? 255 : v);
     if (invert) v = 255 - v;
     strength[p] = uint32_t(std::trunc(v * O / 100));

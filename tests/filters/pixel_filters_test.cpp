@@ -195,6 +195,15 @@ TEST(PixelFilters, BlindsRunFromTheImageToTheColour) {
   ASSERT_TRUE(ops::FilterBlinds(e, 10, false, false, 0x0000FF, 100, true, {}));
   EXPECT_EQ(GetPixel(e.m_pImage.get(), 0, 4), (Pixel{0, 0, 255, 255}));
   EXPECT_EQ(GetPixel(e.m_pImage.get(), 0, 5), (Pixel{0, 0, 0, 255}));
+  // One pixel across, every row starts a band: untouched, or all colour when inverted.
+  BitmapPtr line = test::MakeBitmap(1, 6, 24, 0x204080);
+  for (bool invert : {false, true}) {
+    test::PutImage(e, line.get());
+    ASSERT_TRUE(ops::FilterBlinds(e, 10, false, invert, 0x0000FF, 100, true, {}));
+    for (unsigned y = 0; y < 6; ++y)
+      ASSERT_EQ(GetPixel(e.m_pImage.get(), 0, y), invert ? (Pixel{0, 0, 255, 255}) : (Pixel{0x20, 0x40, 0x80, 255}))
+          << y;
+  }
   // 32-bit without alpha blending keeps the alpha; inverted vertical blinds
   // start at the full colour.
   BitmapPtr rgba = test::MakeBitmap(12, 12, 32, 0, 0);
