@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/deadline.h"
 #include "platform/memory.h"
+#include "platform/policy.h"
 
 namespace pixavon {
 
@@ -15,9 +17,20 @@ uint64_t PitchOf(uint64_t width, unsigned bpp) { return ((width * bpp + 31) / 32
 
 }  // namespace
 
+bool MayMakeBitmap(uint64_t width, uint64_t height, unsigned bpp) {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  const uint64_t most = CurrentPolicy()->maxOutputPixels;
+  if (most != 0 && (width > most || height > most || width * height > most))
+    return NoteFailure(ErrorCode::TooLarge,
+                       "an image of " + size + " pixels exceeds max_output_pixels (" + std::to_string(most) + ")");
+  if (!MemoryCanHoldBitmap(width, height, bpp))
+    return NoteFailure(ErrorCode::OutOfMemory, "not enough memory for an image of " + size + " pixels");
+  return true;
+}
+
 BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp) {
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
-  if (!MemoryCanHoldBitmap(width, height, bpp)) return nullptr;
+  if (!MayMakeBitmap(width, height, bpp)) return nullptr;
   return BitmapPtr(FreeImage_Allocate(int(width), int(height), int(bpp)));
 }
 
@@ -29,7 +42,12 @@ BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_
   const uint64_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
   const uint64_t result = PitchOf(width, bpp) * height;
   const uint64_t between = std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
-  if (!MemoryCanHold(result + between)) return nullptr;
+  if (!MayMakeBitmap(width, height, bpp)) return nullptr;
+  if (!MemoryCanHold(result + between)) {
+    NoteFailure(ErrorCode::OutOfMemory, "not enough memory to rescale to " + std::to_string(width) + " x " +
+                                            std::to_string(height) + " pixels");
+    return nullptr;
+  }
   // FreeImage's filter cannot be stopped half-way: the call's time limit is
   // checked before and after it.
   const Deadline deadline = CurrentDeadline();

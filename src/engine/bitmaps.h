@@ -11,13 +11,19 @@
 
 namespace pixavon {
 
+// Whether an image of width x height pixels of `bpp` bits may be made: within
+// the policy's max_output_pixels and the memory available. A refusal notes
+// its reason ("too large" for the policy, "out of memory" for the memory).
+bool MayMakeBitmap(uint64_t width, uint64_t height, unsigned bpp);
+
 // FreeImage_Allocate (all bytes zero); null when the size is 0, above what
-// FreeImage takes, or more than the memory available.
+// FreeImage takes, or refused by MayMakeBitmap.
 BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp);
 
 // FreeImage_Rescale of `source` to width x height with `filter`; null when
-// the result and the rescaler's intermediate image do not fit in the memory
-// available, or when FreeImage fails.
+// MayMakeBitmap refuses the result, when the result and the rescaler's
+// intermediate image do not fit in the memory available, or when FreeImage
+// fails.
 BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter);
 
 // What a bitmap that replaces another keeps of it: FreeImage's conversions,

@@ -16,6 +16,7 @@
 #include "core/surface.h"
 #include "pixavon/imaging.hpp"
 #include "pixavon/pixavon.h"
+#include "platform/options.h"
 #include "platform/raster.h"
 #include "support/test_support.h"
 
@@ -166,6 +167,30 @@ TEST(FailureReasons, EachKindNamesTheMemberAndTheCause) {
     EXPECT_EQ(last.code, c.code) << c.what << ": " << last.text;
     EXPECT_EQ(last.text, c.text) << c.what;
   }
+}
+
+TEST(FailureReasons, ThePolicyLimitsTheImagesMembersMake) {
+  ASSERT_TRUE(SetOption("max_output_pixels", "1000"));
+  Variant miss = Missing();
+  VARIANT_BOOL r = 0;
+  CPixavonImaging o;
+  o.Create(40, 30, miss, miss, miss, miss, &r);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(Last(o).code, ErrorCode::TooLarge);
+  EXPECT_EQ(Last(o).text, "Create: an image of 40 x 30 pixels exceeds max_output_pixels (1000)");
+  o.Create(30, 30, miss, miss, miss, miss, &r);
+  ASSERT_EQ(r, PX_VARIANT_TRUE);
+  // Resize asks before FreeImage allocates; the image stays as it was.
+  o.Resize(40, 30, Variant(int32_t(0)), miss, &r);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(Last(o).code, ErrorCode::TooLarge);
+  EXPECT_EQ(Last(o).text, "Resize: an image of 40 x 30 pixels exceeds max_output_pixels (1000)");
+  o.Resize(60000, 2, Variant(int32_t(0)), miss, &r);
+  EXPECT_EQ(Last(o).text, "Resize: an image of 60000 x 2 pixels exceeds max_output_pixels (1000)");
+  EXPECT_EQ(FreeImage_GetWidth(o.Engine()->m_pImage.get()), 30u);
+  o.Resize(20, 20, Variant(int32_t(0)), miss, &r);
+  EXPECT_EQ(r, PX_VARIANT_TRUE);
+  ClearOption("max_output_pixels");
 }
 
 TEST(FailureReasons, UnexplainedFailureAndSuccessClear) {
