@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <sanitizer/lsan_interface.h>
 
 #include "pixavon/pixavon.h"
@@ -230,7 +231,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The font configuration is loaded once a process and kept (fontconfig
   // loses a few blocks while it parses it): load it here, a text measured and
   // one drawn, with the leak check off, so no input is blamed for it.
+  // No rescans of the font folders in the middle of a run either: a
+  // configuration reloaded after its 30 s would be blamed on the input then.
   __lsan_disable();
+  FcInit();
+  FcConfigSetRescanInterval(nullptr, 0);
   PxObject* object = nullptr;
   if (pxCreateInstance("Pixavon.Imaging", nullptr, &object) == PX_S_OK) {
     for (const char* name : {"GetTextWidth", "CaptchaCreate"}) {
