@@ -238,8 +238,10 @@ ReplyMapping& ReplyMapping::operator=(ReplyMapping&& o) noexcept {
     Reset();
     m_data = o.m_data;
     m_size = o.m_size;
+    m_fd = o.m_fd;
     o.m_data = nullptr;
     o.m_size = 0;
+    o.m_fd = -1;
   }
   return *this;
 }
@@ -248,6 +250,8 @@ void ReplyMapping::Reset() {
   if (m_data && m_size) munmap(const_cast<uint8_t*>(m_data), size_t(m_size));
   m_data = nullptr;
   m_size = 0;
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
 }
 
 bool ReplyMapping::Map(int fd) {
@@ -255,11 +259,18 @@ bool ReplyMapping::Map(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size <= 0) return false;
   if (uint64_t(st.st_size) > uint64_t(SIZE_MAX)) return false;
-  // Populated at once: one call instead of a fault for every page read.
-  void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (p == MAP_FAILED) return false;
+  // Not populated: the facts take a few pages, the pixel rows are read
+  // through the descriptor (no mapping of theirs is ever touched).
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) {
+    close(copy);
+    return false;
+  }
   m_data = static_cast<const uint8_t*>(p);
   m_size = uint64_t(st.st_size);
+  m_fd = copy;
   return true;
 }
 

@@ -36,7 +36,9 @@ inline constexpr int kHelperInputFd = 3;
 inline constexpr int kHelperOutputFd = 4;
 inline constexpr int kHelperStatusFd = 5;
 
-// A read-only mapping of the helper's reply; unmapped when it goes.
+// A read-only mapping of the helper's reply, and the reply's file (for
+// reads that need no mapping: large blocks copied by the kernel); both go
+// with it.
 class ReplyMapping {
  public:
   ReplyMapping() = default;
@@ -46,13 +48,15 @@ class ReplyMapping {
   ReplyMapping& operator=(ReplyMapping&& o) noexcept;
   ~ReplyMapping() { Reset(); }
   void Reset();
-  bool Map(int fd);  // maps the whole of fd (size from fstat); false on failure
+  bool Map(int fd);  // maps the whole of fd (size from fstat) and keeps a copy of fd; false on failure
   const uint8_t* data() const { return m_data; }
   uint64_t size() const { return m_size; }
+  int fd() const { return m_fd; }
 
  private:
   const uint8_t* m_data = nullptr;
   uint64_t m_size = 0;
+  int m_fd = -1;
 };
 
 // How a helper ended.
