@@ -8,6 +8,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -399,8 +401,20 @@ struct Server {
   Fd control;
 };
 
+std::atomic<void (*)()> g_submissionHook{nullptr};
+
 Server& TheServer() {
-  static Server* server = new Server;  // outlives every caller (the server ends with our socket)
+  static Server* server = [] {
+    auto* s = new Server;  // outlives every caller (the server ends with our socket)
+    // A host that forks while another thread is inside a submission would
+    // leave the lock held in its child, whose first job would wait for ever:
+    // fork waits for the submission instead (the lock is held only while a
+    // job is sent, or a server started), and both sides go on with it free.
+    // The child then starts a server of its own (the owner differs).
+    pthread_atfork([] { TheServer().lock.lock(); }, [] { TheServer().lock.unlock(); },
+                   [] { TheServer().lock.unlock(); });
+    return s;
+  }();
   return *server;
 }
 
@@ -477,6 +491,7 @@ int RunInServer(const HelperRun& run, Channels& c, HelperResult& result) {
   {
     Server& s = TheServer();
     std::lock_guard<std::mutex> hold(s.lock);
+    if (void (*hook)() = g_submissionHook.load()) hook();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return 0;
     job.Reset(pair[0]);
@@ -542,6 +557,8 @@ bool RunHelper(const HelperRun& run, HelperResult& result) {
   }
   return RunOnce(run, c, result);
 }
+
+void SetSubmissionHookForTests(void (*hook)()) { g_submissionHook.store(hook); }
 
 int DecoderServerPid() {
   Server& s = TheServer();

@@ -101,12 +101,18 @@ struct HelperResult {
 // lock held only while sending; it waits on the job's socket with the
 // deadline and closes it when the time is up, and the server then kills the
 // child. A server that died is replaced by the next job; a child process of
-// the host never uses its parent's server. Without a server (the option
+// the host never uses its parent's server (a fork waits while another thread
+// holds the lock, so the child finds it free and starts its own). Without a server (the option
 // decoder_server = 0, or it cannot be started) the helper runs once per job.
 bool RunHelper(const HelperRun& run, HelperResult& result);
 
 // The server's process id (0 when none runs in this process); for the tests.
 int DecoderServerPid();
+
+// For the tests: called by every job while it holds the server's lock (null:
+// nothing), so that a test can fork while another thread is inside a
+// submission.
+void SetSubmissionHookForTests(void (*hook)());
 
 // The server's loop (the helper's main() calls it for `--server`, with the
 // socket on fd 3). For each job it forks; the child puts the job's

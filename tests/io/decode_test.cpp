@@ -7,6 +7,7 @@
 #include "io/decode.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -661,6 +662,67 @@ TEST_F(IsolatedDecoding, ThreadsShareTheServer) {
   }
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(good.load(), 20);
+}
+
+// A fork of the host while another thread is inside a submission (holding
+// the server's lock): the child's first job still runs, in a server of its
+// own. The other thread is held inside by the test hook until the fork has
+// begun, so the fork always meets the lock taken.
+std::atomic<bool> g_forkArmed{false}, g_forkBegun{false}, g_submitting{false};
+
+TEST_F(IsolatedDecoding, AHostForkDuringASubmissionStartsItsOwnServer) {
+  const Bytes jpeg = test::MakeJpeg(16, 16, 2);
+  DecodeJob job;
+  job.fif = FIF_JPEG;
+  auto decode = [&] {
+    DecodeOutcome out;
+    LastError why;
+    return Decode(job, jpeg.data(), jpeg.size(), out, why) && out.image && FreeImage_GetWidth(out.image.get()) == 16;
+  };
+  Isolate(true);
+  ASSERT_TRUE(decode());
+  const int server = DecoderServerPid();
+  ASSERT_GT(server, 0);
+  // Registered after the library's handlers, so it runs before them.
+  static const int registered = pthread_atfork([] { g_forkBegun = g_forkArmed.load(); }, nullptr, nullptr);
+  ASSERT_EQ(registered, 0);
+  g_forkBegun = false;
+  g_submitting = false;
+  SetSubmissionHookForTests([] {
+    g_submitting = true;
+    while (!g_forkBegun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  g_forkArmed = true;
+  bool otherOk = false;
+  std::thread other([&] { otherOk = decode(); });
+  while (!g_submitting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const pid_t child = fork();
+  if (child == 0) {
+    SetSubmissionHookForTests(nullptr);
+    const bool ok = decode();
+    const int own = DecoderServerPid();
+    _exit(ok && own > 0 && own != server ? 0 : 1);
+  }
+  g_forkArmed = false;
+  SetSubmissionHookForTests(nullptr);
+  ASSERT_GT(child, 0);
+  other.join();
+  EXPECT_TRUE(otherOk);
+  // A child stuck on the lock is killed after a minute: a failure, not a hang.
+  int st = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 6000 && ended == 0; ++i) {
+    ended = waitpid(child, &st, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &st, 0);
+    FAIL() << "the forked host's first isolated decode did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(DecoderServerPid(), server);
+  EXPECT_TRUE(decode());
 }
 
 // Large pixel rows come back in memory of our own under a FreeImage bitmap:
