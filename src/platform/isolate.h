@@ -121,6 +121,11 @@ void SetSubmissionHookForTests(void (*hook)());
 // when the host's socket closes (then 0: the caller exits).
 int DecoderServerLoop(std::vector<std::string>& argv);
 
+// The server waits for its children with a pidfd each; without one (a kernel
+// before 5.3, or this set for the test build's "no-pidfd" modes) it waits
+// with SIGCHLD read from a signalfd.
+void SetServerWaitsWithoutPidfd(bool without);
+
 // The helper program: the option decoder_helper (PIXAVON_DECODER_HELPER)
 // when set; else `name` beside the file holding this code (the build tree:
 // the library, or a test program linked with its objects); else the

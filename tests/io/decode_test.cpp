@@ -640,6 +640,45 @@ TEST_F(IsolatedDecoding, TheServerOutlivesItsChildrenAndIsReplaced) {
   ClearOption("decoder_server");
 }
 
+// On a kernel without pidfd the server waits for its children with SIGCHLD:
+// the same image, a crash and the time limit reported as with a pidfd, and
+// the same server for every job.
+TEST_F(IsolatedDecoding, AServerWithoutPidfdWaitsForItsChildrenAnotherWay) {
+  const Bytes jpeg = test::MakeJpeg(16, 16, 2);
+  DecodeJob job;
+  job.fif = FIF_JPEG;
+  Isolate(true);
+  struct Case {
+    const char* mode;
+    bool decoded;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no-pidfd", true, ""},
+      {"no-pidfd-crash", false, kCrashed},
+      {"no-pidfd-hang", false, "the decoder ran past the call's time limit in its isolated process"},
+      {"no-pidfd", true, ""},
+  };
+  int server = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SetOption("decoder_helper", FaultyHelper(dir, c.mode));
+    for (int i = 0; i < 2; ++i) {
+      // (A limit on every job: a child whose end is missed fails the test.)
+      CallDeadline limit(std::string(c.mode) == "no-pidfd-hang" ? 1.0 : 60.0);
+      DecodeOutcome out;
+      LastError why;
+      const bool ok = Decode(job, jpeg.data(), jpeg.size(), out, why);
+      EXPECT_EQ(ok && out.image && FreeImage_GetWidth(out.image.get()) == 16, c.decoded);
+      EXPECT_EQ(why.text, c.text);
+      // One server per helper program: started by the first job of each.
+      if (i == 0) server = DecoderServerPid();
+      EXPECT_GT(server, 0);
+      EXPECT_EQ(DecoderServerPid(), server);
+    }
+  }
+}
+
 // Host threads submit jobs to the one server at once; each gets its own image.
 TEST_F(IsolatedDecoding, ThreadsShareTheServer) {
   Isolate(true);
