@@ -303,11 +303,11 @@ BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, 
   if (!memory) return nullptr;
   BitmapPtr b(FreeImage_AllocateHeaderForBits(memory, pitch, FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp),
                                               red, green, blue));
-  if (!b) {
+  if (!b || !AdoptPixelMemory(b.get(), memory, rowBytes)) {
+    b.reset();  // (a header only: FreeImage never frees the rows)
     FreePixelMemory(memory, rowBytes);
     return nullptr;
   }
-  AdoptPixelMemory(b.get(), memory, rowBytes);
   return b;
 }
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
+#include <tuple>
 #include <unordered_map>
 
 namespace pixavon {
@@ -62,12 +64,18 @@ void FreePixelMemory(uint8_t* memory, uint64_t bytes) {
   if (memory) munmap(memory, size_t(Mapped(bytes)));
 }
 
-void AdoptPixelMemory(const void* owner, uint8_t* memory, uint64_t bytes) {
+bool AdoptPixelMemory(const void* owner, uint8_t* memory, uint64_t bytes) noexcept {
   Registry& r = TheRegistry();
   Buffer stale{nullptr, 0};
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    auto [at, inserted] = r.held.try_emplace(owner, Buffer{memory, bytes});
+    bool inserted = false;
+    std::unordered_map<const void*, Buffer>::iterator at;
+    try {
+      std::tie(at, inserted) = r.held.try_emplace(owner, Buffer{memory, bytes});
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     if (!inserted) {
       stale = at->second;
       at->second = Buffer{memory, bytes};
@@ -78,6 +86,7 @@ void AdoptPixelMemory(const void* owner, uint8_t* memory, uint64_t bytes) {
     r.bytes.fetch_add(bytes, std::memory_order_relaxed);
   }
   FreePixelMemory(stale.memory, stale.bytes);
+  return true;
 }
 
 void ReleasePixelMemory(const void* owner) noexcept {

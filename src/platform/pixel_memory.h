@@ -25,8 +25,9 @@ void FreePixelMemory(uint8_t* memory, uint64_t bytes);
 
 // Records that `owner` holds `memory` (from AllocatePixelMemory). An owner
 // recorded before (a bitmap freed without BitmapDeleter whose address came
-// back) has its old buffer released first.
-void AdoptPixelMemory(const void* owner, uint8_t* memory, uint64_t bytes);
+// back) has its old buffer released first. False (nothing recorded) when
+// the record cannot be made.
+bool AdoptPixelMemory(const void* owner, uint8_t* memory, uint64_t bytes) noexcept;
 
 // Releases the buffer `owner` holds, if any (every bitmap's deleter asks).
 void ReleasePixelMemory(const void* owner) noexcept;

@@ -785,7 +785,7 @@ TEST_F(IsolatedDecoding, LargeImagesHoldTheirOwnPixelsWhileTheBitmapLives) {
     uint64_t rowBytes;  // pitch x height
   };
   const Large table[] = {
-      {"jpeg 24-bit", FIF_JPEG, JPEG_ACCURATE | JPEG_CMYK, test::MakeJpeg(1024, 512, 2), 3072ull * 512},
+      {"jpeg 24-bit, padded rows", FIF_JPEG, JPEG_ACCURATE | JPEG_CMYK, test::MakeJpeg(1021, 512, 2), 3064ull * 512},
       {"png 32-bit", FIF_PNG, 0, Encode(Pattern(600, 480, 32).get(), FIF_PNG), 2400ull * 480},
       {"tiff 48-bit", FIF_TIFF, TIFF_CMYK, Encode(rgb16.get(), FIF_TIFF, TIFF_NONE), 2520ull * 420},
       {"bmp palette", FIF_BMP, 0, Encode(palette.get(), FIF_BMP), 1100ull * 1000},
