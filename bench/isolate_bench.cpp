@@ -2,7 +2,8 @@
 // photo-like JPEG in this process and with isolate_decoding on (one job in
 // a child of the decoder server, input sealed into a memory file, bitmap and
 // facts rebuilt from the reply), timed in alternating order in the same run. Prints the mean of
-// each and the overhead; the goal is under 15 %.
+// each and the overhead; the goal is under 15 %. Then the same with one pass
+// over every pixel after the load, and the helper's cost per job.
 //
 //   pixavon_isolate_bench [ITERATIONS] [INPUT_FOLDER]
 #include <FreeImage.h>
@@ -23,10 +24,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double LoadSeconds(pixavon::CImagingEngine& engine, const std::u16string& path, bool isolated) {
+// One load, and with `touch` one pass writing every pixel in place after it
+// (so that a cost the load leaves for later, such as faults on first touch of
+// the pixel memory, is counted).
+double LoadSeconds(pixavon::CImagingEngine& engine, const std::u16string& path, bool isolated, bool touch = false) {
   pixavon::SetOption("isolate_decoding", isolated ? "1" : "0");
   const auto start = Clock::now();
-  const bool ok = pixavon::ops::LoadFromFile(engine, path, 0, false, false);
+  bool ok = pixavon::ops::LoadFromFile(engine, path, 0, false, false);
+  if (ok && touch) ok = FreeImage_Invert(engine.m_pImage.get()) != FALSE;
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!ok) {
     std::fprintf(stderr, "the %s load failed: %s\n", isolated ? "isolated" : "in-process",
@@ -62,6 +67,19 @@ int main(int argc, char** argv) {
   std::printf("  in process  %8.2f ms\n", here * 1000);
   std::printf("  isolated    %8.2f ms\n", isolated * 1000);
   std::printf("  overhead    %8.2f ms (%+.1f %%)\n", (isolated - here) * 1000, (isolated / here - 1) * 100);
+
+  double touchedHere = 0, touchedIsolated = 0;
+  for (int i = 0; i < iterations; ++i) {
+    const bool isolatedFirst = i % 2 == 1;
+    const double a = LoadSeconds(engine, path, isolatedFirst, true);
+    const double b = LoadSeconds(engine, path, !isolatedFirst, true);
+    (isolatedFirst ? touchedIsolated : touchedHere) += a;
+    (isolatedFirst ? touchedHere : touchedIsolated) += b;
+  }
+  touchedHere /= iterations;
+  touchedIsolated /= iterations;
+  std::printf("load and invert every pixel in place: in process %.2f ms, isolated %.2f ms (%+.1f %%)\n",
+              touchedHere * 1000, touchedIsolated * 1000, (touchedIsolated / touchedHere - 1) * 100);
 
   // Where the time goes: one helper run for a header-only job (start-up,
   // sandbox, a reply of a few bytes) and for the whole decode.

@@ -190,7 +190,7 @@ bool ConvertBitmapDepth(FIBITMAP*& bitmap, bool want32, uint32_t color) {
   }
   if (!converted) return false;
   CopyMetadataForReplacement(bitmap, converted);
-  FreeImage_Unload(bitmap);
+  BitmapDeleter()(bitmap);
   bitmap = converted;
   return true;
 }

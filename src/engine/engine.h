@@ -23,13 +23,17 @@
 #include <utility>
 
 #include "engine/error.h"
+#include "platform/pixel_memory.h"
 
 namespace pixavon {
 
-// Owner of a FreeImage bitmap.
+// Owner of a FreeImage bitmap. Every bitmap is freed here: one whose pixels
+// are ours (platform/pixel_memory.h) gives them back with it.
 struct BitmapDeleter {
-  void operator()(FIBITMAP* p) const {
-    if (p) FreeImage_Unload(p);
+  void operator()(FIBITMAP* p) const noexcept {
+    if (!p) return;
+    ReleasePixelMemory(p);
+    FreeImage_Unload(p);
   }
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;

@@ -18,6 +18,7 @@
 #include "platform/deadline.h"
 #include "platform/isolate.h"
 #include "platform/memory.h"
+#include "platform/pixel_memory.h"
 #include "platform/policy.h"
 
 // Exported by FreeImage 3.18 and part of its documented interface, but left
@@ -26,6 +27,12 @@
 extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderT(BOOL header_only, FREE_IMAGE_TYPE type, int width,
                                                             int height, int bpp, unsigned red_mask, unsigned green_mask,
                                                             unsigned blue_mask);
+// The same, over pixel rows FreeImage does not own (it never frees them; its
+// Clone copies them into a bitmap of its own).
+extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderForBits(BYTE* ext_bits, unsigned ext_pitch,
+                                                                  FREE_IMAGE_TYPE type, int width, int height, int bpp,
+                                                                  unsigned red_mask, unsigned green_mask,
+                                                                  unsigned blue_mask);
 
 namespace pixavon {
 
@@ -234,7 +241,9 @@ void WriteBitmap(Writer& w, FIBITMAP* b, bool withThumbnail) {
 
 class Reader {
  public:
-  Reader(const uint8_t* data, uint64_t size) : m_data(data), m_size(size) {}
+  // `fd`, when given, holds the same bytes as `data`: large blocks are read
+  // from it, so that the kernel copies them without mapping the source.
+  Reader(const uint8_t* data, uint64_t size, int fd = -1) : m_data(data), m_size(size), m_fd(fd) {}
   bool Bytes(void* out, uint64_t n) {
     if (!Has(n)) return false;
     std::memcpy(out, m_data + m_pos, size_t(n));
@@ -257,14 +266,50 @@ class Reader {
     m_pos += n;
     return s.find('\0') == std::string::npos;
   }
+  // Bytes into `out`, the large ones read from the descriptor.
+  bool Block(uint8_t* out, uint64_t n) {
+    if (m_fd < 0 || n < kReadFrom) return Bytes(out, n);
+    if (!Has(n)) return false;
+    while (n > 0) {
+      const ssize_t got = pread(m_fd, out, size_t(std::min<uint64_t>(n, 1u << 30)), off_t(m_pos));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      out += got;
+      n -= uint64_t(got);
+      m_pos += uint64_t(got);
+    }
+    return true;
+  }
   bool Has(uint64_t n) const { return m_pos <= m_size && n <= m_size - m_pos; }
   uint64_t Left() const { return m_size - m_pos; }
 
  private:
+  static constexpr uint64_t kReadFrom = 1u << 16;
   const uint8_t* m_data;
   uint64_t m_size;
+  int m_fd;
   uint64_t m_pos = 0;
 };
+
+// Pixel rows from this size on go into memory of our own (huge pages, see
+// platform/pixel_memory.h); smaller ones into FreeImage's.
+constexpr uint64_t kOwnPixelsFrom = 1u << 20;
+
+// A bitmap over pixel memory of our own, released with it by BitmapDeleter;
+// null when that memory cannot be had.
+BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, uint32_t bpp, uint32_t pitch,
+                                uint32_t red, uint32_t green, uint32_t blue, uint64_t rowBytes) {
+  uint8_t* memory = AllocatePixelMemory(rowBytes);
+  if (!memory) return nullptr;
+  BitmapPtr b(FreeImage_AllocateHeaderForBits(memory, pitch, FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp),
+                                              red, green, blue));
+  if (!b || !AdoptPixelMemory(b.get(), memory, rowBytes)) {
+    b.reset();  // (a header only: FreeImage never frees the rows)
+    FreePixelMemory(memory, rowBytes);
+    return nullptr;
+  }
+  return b;
+}
 
 bool Malformed(std::string& why, const char* what) {
   why = what;
@@ -296,7 +341,9 @@ bool ReadBitmap(Reader& r, BitmapPtr& out, bool withThumbnail, std::string& why)
   BitmapPtr b;
   if (pixels) {
     if (!MemoryCanHold(rowBytes)) return Malformed(why, "no memory for the pixels");
-    b.reset(FreeImage_AllocateT(FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp), red, green, blue));
+    if (rowBytes >= kOwnPixelsFrom)
+      b = AllocateOverOwnPixels(type, width, height, bpp, pitch, red, green, blue, rowBytes);
+    if (!b) b.reset(FreeImage_AllocateT(FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp), red, green, blue));
   } else {
     b = std::move(shape);
   }
@@ -362,7 +409,7 @@ bool ReadBitmap(Reader& r, BitmapPtr& out, bool withThumbnail, std::string& why)
 
   uint64_t bytes = 0;
   if (!r.U64(bytes) || bytes != (pixels ? rowBytes : 0)) return Malformed(why, "pixel size inconsistent");
-  if (bytes && !r.Bytes(FreeImage_GetBits(b.get()), bytes)) return Malformed(why, "truncated pixels");
+  if (bytes && !r.Block(FreeImage_GetBits(b.get()), bytes)) return Malformed(why, "truncated pixels");
 
   uint32_t hasThumbnail = 0;
   if (!r.U32(hasThumbnail) || hasThumbnail > 1 || (hasThumbnail && !withThumbnail))
@@ -485,7 +532,7 @@ bool ParseReply(const DecodeJob& job, const ReplyMapping& reply, DecodeOutcome& 
     return false;
   };
   std::string malformed;
-  if (!ReadDecodeReply(reply.data(), reply.size(), out, malformed))
+  if (!ReadDecodeReply(reply.data(), reply.size(), out, malformed, reply.fd()))
     return fail(ErrorCode::Decoder, "the isolated decoder's reply is malformed (" + malformed + ")");
   if (job.kind == DecodeJob::Image && out.action != DecodeOutcome::Keep)
     return fail(ErrorCode::Decoder, "the isolated decoder's reply is malformed (frame action for an image)");
@@ -665,10 +712,10 @@ bool WriteDecodeReply(const DecodeOutcome& out, int fd, std::string& why) {
   return w.Finish(why);
 }
 
-bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std::string& why) {
+bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std::string& why, int fd) {
   out = DecodeOutcome();
   if (!data) return Malformed(why, "empty");
-  Reader r(data, size);
+  Reader r(data, size, fd);
   uint32_t magic, version, hasHeader, headerWidth, headerHeight, pages, action, page, hasImage;
   if (!r.U32(magic) || !r.U32(version) || !r.U32(hasHeader) || !r.U32(headerWidth) || !r.U32(headerHeight) ||
       !r.U32(pages) || !r.U32(action) || !r.U32(page) || !r.U32(hasImage))

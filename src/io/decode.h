@@ -126,7 +126,8 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
 
 // The reply as the helper writes it, and read back; exposed for the tests.
 bool WriteDecodeReply(const DecodeOutcome& out, int fd, std::string& why);
-bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std::string& why);
+// `fd`, when given, is the file `data` maps: the pixel rows are read from it.
+bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std::string& why, int fd = -1);
 // Only the header-only read's part of a reply (its first fields).
 bool ReadReplyHeader(const uint8_t* data, uint64_t size, uint32_t& hasHeader, uint32_t& width, uint32_t& height,
                      std::string& why);

@@ -8,11 +8,13 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -238,8 +241,10 @@ ReplyMapping& ReplyMapping::operator=(ReplyMapping&& o) noexcept {
     Reset();
     m_data = o.m_data;
     m_size = o.m_size;
+    m_fd = o.m_fd;
     o.m_data = nullptr;
     o.m_size = 0;
+    o.m_fd = -1;
   }
   return *this;
 }
@@ -248,6 +253,8 @@ void ReplyMapping::Reset() {
   if (m_data && m_size) munmap(const_cast<uint8_t*>(m_data), size_t(m_size));
   m_data = nullptr;
   m_size = 0;
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
 }
 
 bool ReplyMapping::Map(int fd) {
@@ -255,11 +262,18 @@ bool ReplyMapping::Map(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || st.st_size <= 0) return false;
   if (uint64_t(st.st_size) > uint64_t(SIZE_MAX)) return false;
-  // Populated at once: one call instead of a fault for every page read.
-  void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (p == MAP_FAILED) return false;
+  // Not populated: the facts take a few pages, the pixel rows are read
+  // through the descriptor (no mapping of theirs is ever touched).
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) {
+    close(copy);
+    return false;
+  }
   m_data = static_cast<const uint8_t*>(p);
   m_size = uint64_t(st.st_size);
+  m_fd = copy;
   return true;
 }
 
@@ -388,8 +402,21 @@ struct Server {
   Fd control;
 };
 
+std::atomic<void (*)()> g_submissionHook{nullptr};
+bool g_serverWithoutPidfd = false;
+
 Server& TheServer() {
-  static Server* server = new Server;  // outlives every caller (the server ends with our socket)
+  static Server* server = [] {
+    auto* s = new Server;  // outlives every caller (the server ends with our socket)
+    // A host that forks while another thread is inside a submission would
+    // leave the lock held in its child, whose first job would wait for ever:
+    // fork waits for the submission instead (the lock is held only while a
+    // job is sent, or a server started), and both sides go on with it free.
+    // The child then starts a server of its own (the owner differs).
+    pthread_atfork([] { TheServer().lock.lock(); }, [] { TheServer().lock.unlock(); },
+                   [] { TheServer().lock.unlock(); });
+    return s;
+  }();
   return *server;
 }
 
@@ -466,6 +493,7 @@ int RunInServer(const HelperRun& run, Channels& c, HelperResult& result) {
   {
     Server& s = TheServer();
     std::lock_guard<std::mutex> hold(s.lock);
+    if (void (*hook)() = g_submissionHook.load()) hook();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return 0;
     job.Reset(pair[0]);
@@ -532,32 +560,53 @@ bool RunHelper(const HelperRun& run, HelperResult& result) {
   return RunOnce(run, c, result);
 }
 
+void SetSubmissionHookForTests(void (*hook)()) { g_submissionHook.store(hook); }
+
 int DecoderServerPid() {
   Server& s = TheServer();
   std::lock_guard<std::mutex> hold(s.lock);
   return s.pid > 0 && s.owner == getpid() ? int(s.pid) : 0;
 }
 
+void SetServerWaitsWithoutPidfd(bool without) { g_serverWithoutPidfd = without; }
+
 int DecoderServerLoop(std::vector<std::string>& argv) {
   signal(SIGPIPE, SIG_IGN);
   struct Child {
     pid_t pid;
-    int pidfd;
+    int pidfd;  // -1: its end comes through SIGCHLD (a kernel without pidfd)
     int job;
     bool killed;
   };
   std::vector<Child> children;
-  auto finish = [&](Child& ch, bool report) {
+  auto finish = [&](Child& ch, bool report, int st) {
+    if (report) send(ch.job, &st, sizeof st, MSG_NOSIGNAL);
+    if (ch.pidfd >= 0) close(ch.pidfd);
+    close(ch.job);
+  };
+  auto reap = [&](Child& ch) {
     int st = 0;
     while (waitpid(ch.pid, &st, 0) < 0 && errno == EINTR) {}
-    if (report) send(ch.job, &st, sizeof st, MSG_NOSIGNAL);
-    close(ch.pidfd);
-    close(ch.job);
+    return st;
+  };
+  // Before Linux 5.3 there is no pidfd: SIGCHLD, blocked and read from a
+  // signalfd, wakes the loop instead, and the children without a pidfd are
+  // asked whether they ended. Made when first needed.
+  Fd sigchld;
+  sigset_t chld, before;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  auto needSigchld = [&] {
+    if (sigchld) return true;
+    if (sigprocmask(SIG_BLOCK, &chld, &before) != 0) return false;
+    sigchld.Reset(signalfd(-1, &chld, SFD_CLOEXEC | SFD_NONBLOCK));
+    return bool(sigchld);
   };
   std::vector<char> buffer(1 << 16);
   for (;;) {
     std::vector<pollfd> p;
     p.push_back({kServerFd, POLLIN, 0});
+    p.push_back({sigchld.get(), POLLIN, 0});  // (-1 is skipped by poll)
     for (const Child& ch : children) {
       p.push_back({ch.pidfd, POLLIN, 0});
       p.push_back({ch.job, short(ch.killed ? 0 : POLLIN), 0});
@@ -566,12 +615,18 @@ int DecoderServerLoop(std::vector<std::string>& argv) {
       if (errno == EINTR) continue;
       return 0;
     }
+    if (p[1].revents) {
+      signalfd_siginfo info[8];
+      while (read(sigchld.get(), info, sizeof info) > 0) {}
+    }
     for (size_t i = children.size(); i-- > 0;) {
       Child& ch = children[i];
-      if (p[1 + 2 * i].revents) {
-        finish(ch, true);
+      int st = 0;
+      if (ch.pidfd >= 0 ? p[2 + 2 * i].revents != 0 : (p[1].revents && waitpid(ch.pid, &st, WNOHANG) == ch.pid)) {
+        if (ch.pidfd >= 0) st = reap(ch);
+        finish(ch, true, st);
         children.erase(children.begin() + long(i));
-      } else if (p[2 + 2 * i].revents) {
+      } else if (p[3 + 2 * i].revents) {
         kill(ch.pid, SIGKILL);  // the host gave up on it (its deadline)
         ch.killed = true;
       }
@@ -591,7 +646,7 @@ int DecoderServerLoop(std::vector<std::string>& argv) {
       // The host is gone: so are its jobs.
       for (Child& ch : children) {
         kill(ch.pid, SIGKILL);
-        finish(ch, false);
+        finish(ch, false, reap(ch));
       }
       return 0;
     }
@@ -606,6 +661,10 @@ int DecoderServerLoop(std::vector<std::string>& argv) {
     bool ok = count == 4 && (m.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) == 0;
     for (Fd& f : owned) ok = ok && f && Raise(f);
     if (!ok) continue;
+    const bool withPidfd = !g_serverWithoutPidfd;
+    // Without a pidfd the child's end must wake the loop: SIGCHLD is blocked
+    // before the fork, so that it cannot be lost.
+    if (!withPidfd && !needSigchld()) continue;
     const pid_t pid = fork();
     if (pid == 0) {
       // The child: the job's channels on 3, 4, 5 (the server's socket goes;
@@ -614,6 +673,7 @@ int DecoderServerLoop(std::vector<std::string>& argv) {
       dup2(owned[1].get(), kHelperOutputFd);
       dup2(owned[2].get(), kHelperStatusFd);
       signal(SIGPIPE, SIG_DFL);
+      if (sigchld) sigprocmask(SIG_SETMASK, &before, nullptr);
       std::vector<std::string> args{argv.empty() ? std::string() : argv[0]};
       for (size_t at = 0; at < size_t(n);) {
         const size_t end = std::string_view(buffer.data() + at, size_t(n) - at).find('\0');
@@ -625,11 +685,21 @@ int DecoderServerLoop(std::vector<std::string>& argv) {
       return 1;
     }
     if (pid < 0) continue;  // the job's socket closes: the host sees the end
-    const int pidfd = PidfdOpen(pid);
-    if (pidfd < 0) {
+    int pidfd = withPidfd ? PidfdOpen(pid) : -1;
+    if (pidfd < 0 && withPidfd) g_serverWithoutPidfd = true;  // the next forks block SIGCHLD first
+    if (pidfd < 0 && !needSigchld()) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
       continue;
+    }
+    if (pidfd < 0) {
+      // It may have ended before SIGCHLD was blocked (the child of a fork
+      // whose pidfd_open then failed): reported at once.
+      int st = 0;
+      if (waitpid(pid, &st, WNOHANG) == pid) {
+        send(owned[3].get(), &st, sizeof st, MSG_NOSIGNAL);
+        continue;
+      }
     }
     const int job = owned[3].Release();
     children.push_back({pid, pidfd, job, false});

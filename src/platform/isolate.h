@@ -36,7 +36,9 @@ inline constexpr int kHelperInputFd = 3;
 inline constexpr int kHelperOutputFd = 4;
 inline constexpr int kHelperStatusFd = 5;
 
-// A read-only mapping of the helper's reply; unmapped when it goes.
+// A read-only mapping of the helper's reply, and the reply's file (for
+// reads that need no mapping: large blocks copied by the kernel); both go
+// with it.
 class ReplyMapping {
  public:
   ReplyMapping() = default;
@@ -46,13 +48,15 @@ class ReplyMapping {
   ReplyMapping& operator=(ReplyMapping&& o) noexcept;
   ~ReplyMapping() { Reset(); }
   void Reset();
-  bool Map(int fd);  // maps the whole of fd (size from fstat); false on failure
+  bool Map(int fd);  // maps the whole of fd (size from fstat) and keeps a copy of fd; false on failure
   const uint8_t* data() const { return m_data; }
   uint64_t size() const { return m_size; }
+  int fd() const { return m_fd; }
 
  private:
   const uint8_t* m_data = nullptr;
   uint64_t m_size = 0;
+  int m_fd = -1;
 };
 
 // How a helper ended.
@@ -97,12 +101,18 @@ struct HelperResult {
 // lock held only while sending; it waits on the job's socket with the
 // deadline and closes it when the time is up, and the server then kills the
 // child. A server that died is replaced by the next job; a child process of
-// the host never uses its parent's server. Without a server (the option
+// the host never uses its parent's server (a fork waits while another thread
+// holds the lock, so the child finds it free and starts its own). Without a server (the option
 // decoder_server = 0, or it cannot be started) the helper runs once per job.
 bool RunHelper(const HelperRun& run, HelperResult& result);
 
 // The server's process id (0 when none runs in this process); for the tests.
 int DecoderServerPid();
+
+// For the tests: called by every job while it holds the server's lock (null:
+// nothing), so that a test can fork while another thread is inside a
+// submission.
+void SetSubmissionHookForTests(void (*hook)());
 
 // The server's loop (the helper's main() calls it for `--server`, with the
 // socket on fd 3). For each job it forks; the child puts the job's
@@ -110,6 +120,11 @@ int DecoderServerPid();
 // arguments in `argv` (argv[0] is the server's). Returns in the server only
 // when the host's socket closes (then 0: the caller exits).
 int DecoderServerLoop(std::vector<std::string>& argv);
+
+// The server waits for its children with a pidfd each; without one (a kernel
+// before 5.3, or this set for the test build's "no-pidfd" modes) it waits
+// with SIGCHLD read from a signalfd.
+void SetServerWaitsWithoutPidfd(bool without);
 
 // The helper program: the option decoder_helper (PIXAVON_DECODER_HELPER)
 // when set; else `name` beside the file holding this code (the build tree:

@@ -7,6 +7,7 @@
 #include "io/decode.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -22,15 +23,18 @@
 #include <vector>
 
 #include "compose/file_ops.h"
+#include "core/fill_blend.h"
 #include "io/exif.h"
 #include "io/image_info.h"
 #include "io/load.h"
+#include "io/save.h"
 #include "io/second_image.h"
 #include "pixavon/imaging.hpp"
 #include "pixavon/pixavon.h"
 #include "platform/deadline.h"
 #include "platform/isolate.h"
 #include "platform/options.h"
+#include "platform/pixel_memory.h"
 #include "platform/policy.h"
 #include "platform/text.h"
 #include "support/jpeg_fixture.h"
@@ -636,6 +640,45 @@ TEST_F(IsolatedDecoding, TheServerOutlivesItsChildrenAndIsReplaced) {
   ClearOption("decoder_server");
 }
 
+// On a kernel without pidfd the server waits for its children with SIGCHLD:
+// the same image, a crash and the time limit reported as with a pidfd, and
+// the same server for every job.
+TEST_F(IsolatedDecoding, AServerWithoutPidfdWaitsForItsChildrenAnotherWay) {
+  const Bytes jpeg = test::MakeJpeg(16, 16, 2);
+  DecodeJob job;
+  job.fif = FIF_JPEG;
+  Isolate(true);
+  struct Case {
+    const char* mode;
+    bool decoded;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no-pidfd", true, ""},
+      {"no-pidfd-crash", false, kCrashed},
+      {"no-pidfd-hang", false, "the decoder ran past the call's time limit in its isolated process"},
+      {"no-pidfd", true, ""},
+  };
+  int server = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SetOption("decoder_helper", FaultyHelper(dir, c.mode));
+    for (int i = 0; i < 2; ++i) {
+      // (A limit on every job: a child whose end is missed fails the test.)
+      CallDeadline limit(std::string(c.mode) == "no-pidfd-hang" ? 1.0 : 60.0);
+      DecodeOutcome out;
+      LastError why;
+      const bool ok = Decode(job, jpeg.data(), jpeg.size(), out, why);
+      EXPECT_EQ(ok && out.image && FreeImage_GetWidth(out.image.get()) == 16, c.decoded);
+      EXPECT_EQ(why.text, c.text);
+      // One server per helper program: started by the first job of each.
+      if (i == 0) server = DecoderServerPid();
+      EXPECT_GT(server, 0);
+      EXPECT_EQ(DecoderServerPid(), server);
+    }
+  }
+}
+
 // Host threads submit jobs to the one server at once; each gets its own image.
 TEST_F(IsolatedDecoding, ThreadsShareTheServer) {
   Isolate(true);
@@ -658,6 +701,155 @@ TEST_F(IsolatedDecoding, ThreadsShareTheServer) {
   }
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(good.load(), 20);
+}
+
+// A fork of the host while another thread is inside a submission (holding
+// the server's lock): the child's first job still runs, in a server of its
+// own. The other thread is held inside by the test hook until the fork has
+// begun, so the fork always meets the lock taken.
+std::atomic<bool> g_forkArmed{false}, g_forkBegun{false}, g_submitting{false};
+
+TEST_F(IsolatedDecoding, AHostForkDuringASubmissionStartsItsOwnServer) {
+  const Bytes jpeg = test::MakeJpeg(16, 16, 2);
+  DecodeJob job;
+  job.fif = FIF_JPEG;
+  auto decode = [&] {
+    DecodeOutcome out;
+    LastError why;
+    return Decode(job, jpeg.data(), jpeg.size(), out, why) && out.image && FreeImage_GetWidth(out.image.get()) == 16;
+  };
+  Isolate(true);
+  ASSERT_TRUE(decode());
+  const int server = DecoderServerPid();
+  ASSERT_GT(server, 0);
+  // Registered after the library's handlers, so it runs before them.
+  static const int registered = pthread_atfork([] { g_forkBegun = g_forkArmed.load(); }, nullptr, nullptr);
+  ASSERT_EQ(registered, 0);
+  g_forkBegun = false;
+  g_submitting = false;
+  SetSubmissionHookForTests([] {
+    g_submitting = true;
+    while (!g_forkBegun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  g_forkArmed = true;
+  bool otherOk = false;
+  std::thread other([&] { otherOk = decode(); });
+  while (!g_submitting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const pid_t child = fork();
+  if (child == 0) {
+    SetSubmissionHookForTests(nullptr);
+    const bool ok = decode();
+    const int own = DecoderServerPid();
+    _exit(ok && own > 0 && own != server ? 0 : 1);
+  }
+  g_forkArmed = false;
+  SetSubmissionHookForTests(nullptr);
+  ASSERT_GT(child, 0);
+  other.join();
+  EXPECT_TRUE(otherOk);
+  // A child stuck on the lock is killed after a minute: a failure, not a hang.
+  int st = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 6000 && ended == 0; ++i) {
+    ended = waitpid(child, &st, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &st, 0);
+    FAIL() << "the forked host's first isolated decode did not end";
+  }
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(DecoderServerPid(), server);
+  EXPECT_TRUE(decode());
+}
+
+// Large pixel rows come back in memory of our own under a FreeImage bitmap:
+// the same bitmap and facts as in process, held while the bitmap lives and
+// given back when it goes (a depth change, a replaced image, the engine's end);
+// a clone, a save and an edit see the same pixels.
+TEST_F(IsolatedDecoding, LargeImagesHoldTheirOwnPixelsWhileTheBitmapLives) {
+  BitmapPtr rgb16(FreeImage_AllocateT(FIT_RGB16, 420, 420));
+  for (unsigned y = 0; y < 420; ++y) {
+    auto* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(rgb16.get(), int(y)));
+    for (unsigned x = 0; x < 420; ++x) row[x] = FIRGB16{WORD(x * 151), WORD(y * 157), WORD(x * y * 3)};
+  }
+  BitmapPtr photo = Pattern(1100, 1000, 24);
+  BitmapPtr palette(FreeImage_ColorQuantize(photo.get(), FIQ_WUQUANT));
+  BitmapPtr rgbf(FreeImage_ConvertToRGBF(Pattern(300, 300, 24).get()));
+  struct Large {
+    const char* name;
+    FREE_IMAGE_FORMAT fif;
+    int flags;
+    Bytes bytes;
+    uint64_t rowBytes;  // pitch x height
+  };
+  const Large table[] = {
+      {"jpeg 24-bit, padded rows", FIF_JPEG, JPEG_ACCURATE | JPEG_CMYK, test::MakeJpeg(1021, 512, 2), 3064ull * 512},
+      {"png 32-bit", FIF_PNG, 0, Encode(Pattern(600, 480, 32).get(), FIF_PNG), 2400ull * 480},
+      {"tiff 48-bit", FIF_TIFF, TIFF_CMYK, Encode(rgb16.get(), FIF_TIFF, TIFF_NONE), 2520ull * 420},
+      {"bmp palette", FIF_BMP, 0, Encode(palette.get(), FIF_BMP), 1100ull * 1000},
+      {"hdr float", FIF_HDR, 0, Encode(rgbf.get(), FIF_HDR), 3600ull * 300},
+  };
+  const uint64_t buffers = PixelMemoryBuffers(), bytes = PixelMemoryBytes();
+  for (const Large& l : table) {
+    SCOPED_TRACE(l.name);
+    ASSERT_FALSE(l.bytes.empty());
+    DecodeJob job;
+    job.fif = l.fif;
+    job.flags = l.flags;
+    DecodeOutcome here, there;
+    LastError why;
+    Isolate(false);
+    ASSERT_TRUE(Decode(job, l.bytes.data(), l.bytes.size(), here, why));
+    EXPECT_EQ(PixelMemoryBuffers(), buffers);
+    Isolate(true);
+    ASSERT_TRUE(Decode(job, l.bytes.data(), l.bytes.size(), there, why)) << why.text;
+    ASSERT_TRUE(here.image && there.image);
+    EXPECT_EQ(PixelMemoryBuffers(), buffers + 1);
+    EXPECT_EQ(PixelMemoryBytes(), bytes + l.rowBytes);
+    ExpectSameBitmap(here.image.get(), there.image.get());
+    BitmapPtr clone(FreeImage_Clone(there.image.get()));
+    ExpectSameBitmap(here.image.get(), clone.get());
+    EXPECT_NE(FreeImage_GetBits(clone.get()), FreeImage_GetBits(there.image.get()));
+    there.image.reset();
+    EXPECT_EQ(PixelMemoryBuffers(), buffers);
+    EXPECT_EQ(PixelMemoryBytes(), bytes);
+    ExpectSameBitmap(here.image.get(), clone.get());
+  }
+
+  // Through the load routine and the members that replace the image.
+  const std::string path = dir.File("large.jpg");
+  ASSERT_TRUE(test::WriteFileBytes(path, test::MakeJpeg(1024, 512, 2)));
+  {
+    CImagingEngine here, there;
+    Isolate(false);
+    ASSERT_TRUE(ops::LoadFromFile(here, ToUtf16(path), 0, false, false));
+    Isolate(true);
+    ASSERT_TRUE(ops::LoadFromFile(there, ToUtf16(path), 0, false, false)) << there.m_lastError.text;
+    EXPECT_EQ(PixelMemoryBuffers(), buffers + 1);
+    ExpectSameBitmap(here.m_pImage.get(), there.m_pImage.get());
+    std::vector<uint8_t> saved, savedHere;
+    ASSERT_TRUE(ops::SaveToStream(here, 3, 24, Region{}, savedHere));
+    ASSERT_TRUE(ops::SaveToStream(there, 3, 24, Region{}, saved));
+    EXPECT_EQ(saved, savedHere);
+    // Written in place, as the members that change pixels do.
+    for (CImagingEngine* e : {&here, &there}) std::memset(FreeImage_GetScanLine(e->m_pImage.get(), 7), 0x5A, 3072);
+    ExpectSameBitmap(here.m_pImage.get(), there.m_pImage.get());
+    // A new depth replaces the bitmap (the old one freed with its pixels).
+    for (CImagingEngine* e : {&here, &there})
+      ASSERT_TRUE(e->EditImage([](BitmapPtr& b) { return ConvertBitmapDepth(b, true, 0); }));
+    EXPECT_EQ(PixelMemoryBuffers(), buffers);
+    ExpectSameBitmap(here.m_pImage.get(), there.m_pImage.get());
+    ASSERT_TRUE(ops::LoadFromFile(there, ToUtf16(path), 0, false, false));
+    EXPECT_EQ(PixelMemoryBuffers(), buffers + 1);
+    there.ReplaceImage(BitmapPtr(FreeImage_Clone(there.m_pImage.get())));
+    EXPECT_EQ(PixelMemoryBuffers(), buffers);
+    ASSERT_TRUE(ops::LoadFromFile(there, ToUtf16(path), 0, false, false));
+    EXPECT_EQ(PixelMemoryBuffers(), buffers + 1);
+  }
+  EXPECT_EQ(PixelMemoryBuffers(), buffers);
+  EXPECT_EQ(PixelMemoryBytes(), bytes);
 }
 
 TEST_F(IsolatedDecoding, AMissingHelperIsAFailure) {

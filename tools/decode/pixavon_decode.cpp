@@ -12,11 +12,14 @@
 //   socket    opens a socket (the system-call filter)
 //   openat    opens a file (the system-call filter)
 //   garbage   answers "ok" with a reply that is not one
-// Any other name decodes normally.
+// Any other name decodes normally. A name that starts with "no-pidfd" (alone,
+// or before one of the modes above: "no-pidfd-crash") runs the server as on a
+// kernel without pidfd.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,10 +32,20 @@
 namespace {
 
 #ifdef PIXAVON_DECODE_TEST_MODES
-void Misbehave(const char* program) {
+// A name that starts with this runs the server as on a kernel without pidfd
+// (the rest of the name, after a dash, is the child's mode).
+constexpr const char* kNoPidfd = "no-pidfd";
+
+std::string Mode(const char* program) {
   std::string mode = program ? program : "";
   const size_t slash = mode.rfind('/');
   if (slash != std::string::npos) mode = mode.substr(slash + 1);
+  return mode;
+}
+
+void Misbehave(const char* program) {
+  std::string mode = Mode(program);
+  if (mode.rfind(kNoPidfd, 0) == 0) mode = mode.substr(std::min(mode.size(), std::strlen(kNoPidfd) + 1));
   if (mode == "crash") {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
@@ -65,6 +78,7 @@ void Misbehave(const char* program) {
 
 int main(int argc, char** argv) {
 #ifdef PIXAVON_DECODE_TEST_MODES
+  if (argc > 0 && Mode(argv[0]).rfind(kNoPidfd, 0) == 0) pixavon::SetServerWaitsWithoutPidfd(true);
   return pixavon::DecodeHelperMain(argc, argv, Misbehave);
 #else
   return pixavon::DecodeHelperMain(argc, argv);
