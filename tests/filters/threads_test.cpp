@@ -15,8 +15,10 @@
 #include "filters/distortion.h"
 #include "filters/filter_test_util.h"
 #include "filters/neighbourhood.h"
+#include "geometry/rotate.h"
 #include "geometry/shear.h"
 #include "geometry/skew.h"
+#include "geometry/transforms.h"
 #include "platform/options.h"
 
 namespace pixavon {
@@ -74,6 +76,10 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
          return CImageCompositor(e.m_pImage.get(), overlay.get(), 9, -4, 70).Blend();
        }},
       {"Fill", [](CImagingEngine& e) { return CImageFill(e.m_pImage.get(), 0x336699, 40, 5, 3, 190, 0).Fill(); }},
+      {"Rotate 30.5 expanded", [](CImagingEngine& e) { return ops::Rotate(e, 30.5f, kRotateExpand, 0x102030, 70); }},
+      {"Rotate -100 cropped", [](CImagingEngine& e) { return ops::Rotate(e, -100, kRotateCrop, 0x102030, 100); }},
+      {"Rotate 180", [](CImagingEngine& e) { return ops::Rotate(e, 180, kRotateExpand, 0x102030, 100); }},
+      {"RotateLeft", [](CImagingEngine& e) { return ops::RotateLeft(e); }},
   };
   for (unsigned bpp : {24u, 32u})
     for (unsigned w : {97u, 203u}) {
