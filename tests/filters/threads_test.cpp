@@ -11,6 +11,7 @@
 #include "adjust/hue.h"
 #include "adjust/tone.h"
 #include "core/fill_blend.h"
+#include "core/surface.h"
 #include "filters/convolution.h"
 #include "filters/distortion.h"
 #include "filters/filter_test_util.h"
@@ -80,6 +81,20 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"Rotate -100 cropped", [](CImagingEngine& e) { return ops::Rotate(e, -100, kRotateCrop, 0x102030, 100); }},
       {"Rotate 180", [](CImagingEngine& e) { return ops::Rotate(e, 180, kRotateExpand, 0x102030, 100); }},
       {"RotateLeft", [](CImagingEngine& e) { return ops::RotateLeft(e); }},
+      {"Drawing write-back",
+       [](CImagingEngine& e) {
+         CDrawCall call(e);
+         if (!call.Ok()) return false;
+         cairo_t* cr = call.Context();
+         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 200, 90);
+         cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.2, 0, 0.3);
+         cairo_pattern_add_color_stop_rgba(g, 1, 0, 0.5, 1, 0.9);
+         cairo_set_source(cr, g);
+         cairo_arc(cr, 90, 40, 70, 0, 6.3);
+         cairo_fill(cr);
+         cairo_pattern_destroy(g);
+         return call.Commit();
+       }},
   };
   for (unsigned bpp : {24u, 32u})
     for (unsigned w : {97u, 203u}) {
