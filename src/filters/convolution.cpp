@@ -388,14 +388,33 @@ bool CEmbossFilter::ApplyPlain() {
 
 bool CEmbossFilter::Apply() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr padded = StretchPadded(m_image, 1);
-  if (!padded) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
   const unsigned pw = w + 2;
+  if (uint64_t(w) + 2 > kMaxCanvasSide || uint64_t(h) + 2 > kMaxCanvasSide) return false;
+  // The luminance of the padded picture, row 0 the top. Its middle rows are
+  // the image's own between two border pixels of the stretched picture, read
+  // through the box-stretch tables, so the padded copy itself is not needed.
   std::vector<uint8_t> lum(size_t(pw) * (h + 2));
-  ParallelRows(h + 2, [&](size_t y) { LuminanceRow(RowFromTop(padded.get(), unsigned(y)), &lum[y * pw], pw, step); });
-  padded.reset();
+  const std::vector<uint32_t> xs = BoxIndices(w, pw, true), ys = BoxIndices(h, h + 2, false);
+  if (xs.empty() || ys.empty()) {
+    BitmapPtr padded = StretchPadded(m_image, 1);
+    if (!padded) return false;
+    ParallelRows(h + 2, [&](size_t y) { LuminanceRow(RowFromTop(padded.get(), unsigned(y)), &lum[y * pw], pw, step); });
+  } else {
+    ParallelRows(h + 2, [&](size_t y) {
+      const uint32_t p = h + 1 - uint32_t(y);  // scan line of the padded picture
+      const BYTE* stretched = FreeImage_GetScanLine(m_image, int(ys[p]));
+      uint8_t* out = &lum[y * pw];
+      if (p == 0 || p == h + 1) {
+        for (unsigned u = 0; u < pw; ++u) out[u] = uint8_t(Luminance(stretched + size_t(xs[u]) * step));
+      } else {
+        out[0] = uint8_t(Luminance(stretched + size_t(xs[0]) * step));
+        LuminanceRow(FreeImage_GetScanLine(m_image, int(p - 1)), out + 1, w, step);
+        out[w + 1] = uint8_t(Luminance(stretched + size_t(xs[w + 1]) * step));
+      }
+    });
+  }
   ParallelFor(h, 0, [&](size_t begin, size_t end) {
     std::vector<uint8_t> grey(w);
     for (size_t y = begin; y < end; ++y) {
