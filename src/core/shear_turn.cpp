@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/pixels.h"
@@ -207,23 +208,18 @@ BitmapPtr TurnAny(FIBITMAP* src, double angle, const void* background, bool pool
   if (background) std::memcpy(bkg, background, sizeof bkg);
   while (angle >= 360) angle -= 360;
   while (angle < 0) angle += 360;
+  // First the right angle, if any, into a copy; then what is left, in (-45, 45].
+  const int quarters =
+      angle > 45 && angle <= 135 ? 1 : (angle > 135 && angle <= 225 ? 2 : (angle > 225 && angle <= 315 ? 3 : 0));
   BitmapPtr quarter;
-  if (angle > 45 && angle <= 135)
-    quarter = QuarterTurn<T, N>(src, 1, pooled), angle -= 90;
-  else if (angle > 135 && angle <= 225)
-    quarter = QuarterTurn<T, N>(src, 2, pooled), angle -= 180;
-  else if (angle > 225 && angle <= 315)
-    quarter = QuarterTurn<T, N>(src, 3, pooled), angle -= 270;
-  else
-    quarter.reset(src);  // not owned: released below
-  if (!quarter) return {};
-  BitmapPtr result;
-  if (angle == 0)
-    result = quarter.get() == src ? BitmapPtr(FreeImage_Clone(src)) : std::move(quarter);
-  else
-    result = ThreeShears<T, N>(quarter.get(), angle, bkg, pooled);
-  if (quarter.get() == src) (void)quarter.release();
-  return result;
+  if (quarters) {
+    quarter = QuarterTurn<T, N>(src, quarters, pooled);
+    if (!quarter) return {};
+    angle -= 90 * quarters;
+  }
+  FIBITMAP* image = quarter ? quarter.get() : src;
+  if (angle == 0) return quarter ? std::move(quarter) : BitmapPtr(FreeImage_Clone(src));
+  return ThreeShears<T, N>(image, angle, bkg, pooled);
 }
 
 // The sample type and count of the bitmaps turned here; false otherwise.
@@ -274,11 +270,19 @@ bool TurnedHere(FIBITMAP* bitmap) {
 }
 
 BitmapPtr TurnByShears(FIBITMAP* bitmap, double degrees, const void* background) {
-  return Turn(bitmap, degrees, background, true);
+  try {
+    return Turn(bitmap, degrees, background, true);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 BitmapPtr TurnByShearsPlain(FIBITMAP* bitmap, double degrees, const void* background) {
-  return Turn(bitmap, degrees, background, false);
+  try {
+    return Turn(bitmap, degrees, background, false);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 }  // namespace pixavon
