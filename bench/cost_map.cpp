@@ -33,8 +33,9 @@ struct Case {
   const char* line;  // member name, then the arguments
 };
 
-// Members that change pixels: defaults first, then a heavy setting where one
-// argument sets the cost. Text arguments are in double quotes.
+// Members that change pixels: defaults first (a typical value for the
+// arguments a member requires), then a heavy setting where one argument sets
+// the cost. Text arguments are in double quotes.
 const char* const kCases[] = {
     // Colour members
     "AdjustBrightness 20",
@@ -62,9 +63,9 @@ const char* const kCases[] = {
     "FilterHalftone",
     "FilterVideo",
     // Kernels and neighbourhoods
-    "FilterBlurGaussian",
+    "FilterBlurGaussian 5, 5",
     "FilterBlurGaussian 50, 50",
-    "FilterBlurAverage",
+    "FilterBlurAverage 5",
     "FilterBlurAverage 50",
     "FilterBlurSmooth",
     "FilterSharpen",
@@ -74,7 +75,7 @@ const char* const kCases[] = {
     "FilterEdgeDetect",
     "FilterEmboss",
     "FilterEmboss 45",
-    "FilterUnsharpMask",
+    "FilterUnsharpMask 50, 5",
     "FilterUnsharpMask 100, 20",
     "FilterCustom 0, 0, 0, 0, 0, 0, 1, 2, 1, 0, 0, 2, 4, 2, 0, 0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 16, 0",
     "FilterCustom 1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 2, 4, 2, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 40, 0",
@@ -83,10 +84,10 @@ const char* const kCases[] = {
     "FilterDespeckle",
     "FilterOilPaint",
     "FilterOilPaint 4",
-    "FilterSoftGlow",
-    "FilterBlurZoom",
+    "FilterSoftGlow 10, 10, 10",
+    "FilterBlurZoom 10",
     "FilterBlurZoom 30",
-    "FilterBlurRadial",
+    "FilterBlurRadial 10",
     "FilterBlurRadial 30",
     "FilterTileReflect",
     "FilterTileReflect 30, 20, 5",
@@ -102,16 +103,16 @@ const char* const kCases[] = {
     "FilterLens 5, False",
     "FilterCylinder",
     "FilterCylinder True",
-    "FilterStripe",
-    "FilterWhirl",
+    "FilterStripe 10, 10",
+    "FilterWhirl 45",
     "FilterWhirl 90, True",
-    "FilterPinch",
+    "FilterPinch 30",
     "FilterPinch 50",
     "FilterWhirlPinch 90, 50",
-    "FilterFractalTrace",
-    "FilterRipple",
-    "FilterWave",
-    "FilterIllusion",
+    "FilterFractalTrace 5",
+    "FilterRipple 10, 10",
+    "FilterWave 10, 10",
+    "FilterIllusion 10",
     // Random members
     "FilterNoise",
     "FilterNoise 50, True",
@@ -129,7 +130,7 @@ const char* const kCases[] = {
     "Resize 800, 600",
     "Resize 8000, 6000",
     "Crop 100, 100, 3000, 2000",
-    "Expand 100",
+    "Expand 4200, 3200",
     "Opacity 50",
     "RoundEdges 100",
     // Effects and drawing
@@ -139,8 +140,8 @@ const char* const kCases[] = {
     "EffectColorOverlay &HFF0000, 50",
     "EffectShadow",
     "EffectOuterGlow",
-    "DrawRectangle 10, 10, 3000, 2000",
-    "DrawEllipse 10, 10, 3000, 2000",
+    "DrawRectangle 10, 10, 3000, 2000, &H3080F0, 50",
+    "DrawEllipse 10, 10, 3000, 2000, &H3080F0, 50",
     "DrawBackground &HFFFFFF",
 };
 

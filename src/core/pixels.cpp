@@ -9,12 +9,6 @@
 
 namespace pixavon {
 
-namespace {
-
-// The source index of every target position when FreeImage's box filter
-// stretches `from` positions to `to`: a line of `from` pixels holding their
-// own index (blue, green, red the low, middle and high byte) is stretched and
-// read back. Empty when the filter blends (then the caller uses the rescale).
 std::vector<uint32_t> BoxIndices(uint32_t from, uint32_t to, bool horizontal) {
   std::vector<uint32_t> out;
   BitmapPtr line(FreeImage_Allocate(int(horizontal ? from : 1), int(horizontal ? 1 : from), 24));
@@ -37,8 +31,6 @@ std::vector<uint32_t> BoxIndices(uint32_t from, uint32_t to, bool horizontal) {
   }
   return out;
 }
-
-}  // namespace
 
 BitmapPtr StretchPadded(FIBITMAP* image, uint32_t pad) {
   if (!IsFilterBitmap(image)) return nullptr;

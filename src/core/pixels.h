@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <vector>
 
 #include "engine/engine.h"
 #include "platform/thread_pool.h"
@@ -64,6 +65,11 @@ inline unsigned PixelStep(FIBITMAP* b) { return BytesPerPixel(b) == 4 ? 4 : 3; }
 BitmapPtr StretchPadded(FIBITMAP* image, uint32_t pad);
 // The same through ResizeCanvas on a clone of the whole image: the reference.
 BitmapPtr StretchPaddedByRescale(FIBITMAP* image, uint32_t pad);
+// The source index of every target position when FreeImage's box filter
+// stretches `from` positions to `to` (columns when `horizontal`, else scan
+// lines), read from stretching a line of indices. Empty when the filter blends
+// (then the caller uses the rescale). StretchPadded's tables.
+std::vector<uint32_t> BoxIndices(uint32_t from, uint32_t to, bool horizontal);
 
 // A copy of the bitmap whose blue, green and red are its luminance.
 BitmapPtr GreyCopy(FIBITMAP* image);

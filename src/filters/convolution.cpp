@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/canvas.h"
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
 #include "platform/files.h"
@@ -186,35 +187,119 @@ bool CConvolutionFilter::ApplyPlain() {
   return true;
 }
 
+namespace {
+
+// One output row from the five padded rows kernel rows 0..4 weigh. Every byte
+// of a row is summed alike, alpha included (its sums are not stored): the
+// loops run over bytes, not pixels.
+void ConvolveRow(const BYTE* const (&rows)[5], BYTE* d, size_t rowBytes, unsigned step, const Tap* taps, unsigned count,
+                 double scale, int32_t offset) {
+  int32_t sum[kPieceBytes];
+  uint8_t bytes[kPieceBytes];
+  for (size_t at = 0; at < rowBytes; at += kPieceBytes) {
+    const size_t n = std::min(kPieceBytes, rowBytes - at);
+    std::memset(sum, 0, n * sizeof sum[0]);
+    for (unsigned t = 0; t < count; ++t) AddTap(sum, rows[taps[t].row] + at + taps[t].offset, n, taps[t].weight);
+    if (step == 3) {
+      StoreSums(sum, d + at, n, scale, offset);
+    } else {
+      StoreSums(sum, bytes, n, scale, offset);
+      for (size_t i = 0; i < n; i += 4) std::memcpy(d + at + i, bytes + i, 3);
+    }
+  }
+}
+
+}  // namespace
+
 bool CConvolutionFilter::Apply() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr padded = StretchPadded(m_image, 2);
-  if (!padded) return false;
-  const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  const uint64_t pixels = uint64_t(FreeImage_GetWidth(m_image)) * FreeImage_GetHeight(m_image);
+  const unsigned threads = ThreadCount();
+  return ApplyInPieces(WorthThreads(pixels) && threads > 1 ? size_t(threads) * 4 : 1);
+}
+
+bool CConvolutionFilter::ApplyInPieces(size_t pieces) {
+  if (!IsFilterBitmap(m_image)) return false;
+  constexpr uint32_t kPad = 2;
+  const uint32_t w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+  if (uint64_t(w) + 2 * kPad > kMaxCanvasSide || uint64_t(h) + 2 * kPad > kMaxCanvasSide) return false;
+  const std::vector<uint32_t> xs = BoxIndices(w, w + 2 * kPad, true), ys = BoxIndices(h, h + 2 * kPad, false);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
+  const size_t rowBytes = size_t(w) * step, padBytes = size_t(w + 2 * kPad) * step;
   Tap taps[25];
   const unsigned count = CollectTaps(m_kernel, step, taps);
-  const size_t rowBytes = size_t(w) * step;
   const double scale = m_scale;
-  // Every byte of a row is summed alike, alpha included (its sums are not
-  // stored): the loops run over bytes, not pixels.
-  ParallelFor(h, 0, [&](size_t begin, size_t end) {
-    int32_t sum[kPieceBytes];
-    uint8_t bytes[kPieceBytes];
-    for (size_t y = begin; y < end; ++y) {
-      const BYTE* rows[5];
-      for (unsigned r = 0; r < 5; ++r) rows[r] = RowFromTop(padded.get(), unsigned(y + 4 - r));
-      BYTE* d = RowFromTop(m_image, unsigned(y));
-      for (size_t at = 0; at < rowBytes; at += kPieceBytes) {
-        const size_t n = std::min(kPieceBytes, rowBytes - at);
-        std::memset(sum, 0, n * sizeof sum[0]);
-        for (unsigned t = 0; t < count; ++t) AddTap(sum, rows[taps[t].row] + at + taps[t].offset, n, taps[t].weight);
-        if (step == 3) {
-          StoreSums(sum, d + at, n, scale, m_offset);
-        } else {
-          StoreSums(sum, bytes, n, scale, m_offset);
-          for (size_t i = 0; i < n; i += 4) std::memcpy(d + at + i, bytes + i, 3);
+  if (xs.empty() || ys.empty()) {
+    // The stretch blends: convolve over the whole padded copy.
+    BitmapPtr padded = StretchPadded(m_image, kPad);
+    if (!padded) return false;
+    ParallelFor(h, 0, [&](size_t begin, size_t end) {
+      for (size_t s = begin; s < end; ++s) {
+        const BYTE* rows[5];
+        for (unsigned r = 0; r < 5; ++r) rows[r] = FreeImage_GetScanLine(padded.get(), int(s + r));
+        ConvolveRow(rows, FreeImage_GetScanLine(m_image, int(s)), rowBytes, step, taps, count, scale, m_offset);
+      }
+    });
+    return true;
+  }
+
+  // Output scan line s weighs padded scan lines s..s+4 (kernel row r: s + r).
+  // Padded scan line p is the image's scan line p - 2 between the two border
+  // columns of each side, which come from scan line ys[p] of the stretched
+  // picture; the two padded scan lines at each end are whole stretched rows.
+  // The image is overwritten in place, in independent pieces of scan lines:
+  // what a piece reads beyond its own lines (two on each side), the borders
+  // and the end rows are copied before any piece writes.
+  pieces = std::max<size_t>(1, std::min<size_t>(pieces, h));
+  auto stretchedPixel = [&](uint32_t p, uint32_t u, BYTE* out) {
+    std::memcpy(out, FreeImage_GetScanLine(m_image, int(ys[p])) + size_t(xs[u]) * step, step);
+  };
+  std::vector<BYTE> ends(4 * padBytes);  // padded scan lines 0, 1, h + 2, h + 3
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint32_t p = i < 2 ? i : h + i;
+    for (uint32_t u = 0; u < w + 2 * kPad; ++u) stretchedPixel(p, u, &ends[i * padBytes + size_t(u) * step]);
+  }
+  std::vector<BYTE> borders(size_t(h) * 4 * step);  // columns 0, 1, w + 2, w + 3 of the middle scan lines
+  for (uint32_t q = 0; q < h; ++q)
+    for (uint32_t i = 0; i < 4; ++i) stretchedPixel(q + kPad, i < 2 ? i : w + i, &borders[(size_t(q) * 4 + i) * step]);
+  auto pieceBegin = [&](size_t i) { return int64_t(uint64_t(h) * i / pieces); };
+  std::vector<BYTE> beyond(pieces * 4 * rowBytes);  // scan lines begin - 2, begin - 1, end, end + 1
+  for (size_t i = 0; i < pieces; ++i) {
+    const int64_t begin = pieceBegin(i), end = pieceBegin(i + 1);
+    const int64_t lines[4] = {begin - 2, begin - 1, end, end + 1};
+    for (unsigned k = 0; k < 4; ++k)
+      if (lines[k] >= 0 && lines[k] < int64_t(h))
+        std::memcpy(&beyond[(i * 4 + k) * rowBytes], FreeImage_GetScanLine(m_image, int(lines[k])), rowBytes);
+  }
+
+  ParallelFor(pieces, 1, [&](size_t first, size_t last) {
+    std::vector<BYTE> ring(5 * padBytes);
+    for (size_t i = first; i < last; ++i) {
+      const int64_t begin = pieceBegin(i), end = pieceBegin(i + 1);
+      // The image's scan line q as it was before this call.
+      auto source = [&](int64_t q) -> const BYTE* {
+        if (q >= begin && q < end) return FreeImage_GetScanLine(m_image, int(q));
+        const unsigned k = q < begin ? unsigned(q - (begin - 2)) : unsigned(q - end + 2);
+        return &beyond[(i * 4 + k) * rowBytes];
+      };
+      auto load = [&](int64_t p) {
+        BYTE* out = &ring[size_t(p % 5) * padBytes];
+        if (p < int64_t(kPad) || p >= int64_t(h) + kPad) {
+          std::memcpy(out, &ends[size_t(p < int64_t(kPad) ? p : p - h) * padBytes], padBytes);
+          return;
         }
+        const BYTE* edge = &borders[size_t(p - kPad) * 4 * step];
+        std::memcpy(out, edge, 2 * step);
+        std::memcpy(out + 2 * step, source(p - kPad), rowBytes);
+        std::memcpy(out + 2 * step + rowBytes, edge + 2 * step, 2 * step);
+      };
+      if (begin < end)
+        for (int64_t p = begin; p < begin + 4; ++p) load(p);
+      for (int64_t s = begin; s < end; ++s) {
+        load(s + 4);  // the scan line two above s: not yet overwritten
+        const BYTE* rows[5];
+        for (unsigned r = 0; r < 5; ++r) rows[r] = &ring[size_t((s + r) % 5) * padBytes];
+        ConvolveRow(rows, FreeImage_GetScanLine(m_image, int(s)), rowBytes, step, taps, count, scale, m_offset);
       }
     }
   });
@@ -303,14 +388,33 @@ bool CEmbossFilter::ApplyPlain() {
 
 bool CEmbossFilter::Apply() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr padded = StretchPadded(m_image, 1);
-  if (!padded) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;
   const unsigned pw = w + 2;
+  if (uint64_t(w) + 2 > kMaxCanvasSide || uint64_t(h) + 2 > kMaxCanvasSide) return false;
+  // The luminance of the padded picture, row 0 the top. Its middle rows are
+  // the image's own between two border pixels of the stretched picture, read
+  // through the box-stretch tables, so the padded copy itself is not needed.
   std::vector<uint8_t> lum(size_t(pw) * (h + 2));
-  ParallelRows(h + 2, [&](size_t y) { LuminanceRow(RowFromTop(padded.get(), unsigned(y)), &lum[y * pw], pw, step); });
-  padded.reset();
+  const std::vector<uint32_t> xs = BoxIndices(w, pw, true), ys = BoxIndices(h, h + 2, false);
+  if (xs.empty() || ys.empty()) {
+    BitmapPtr padded = StretchPadded(m_image, 1);
+    if (!padded) return false;
+    ParallelRows(h + 2, [&](size_t y) { LuminanceRow(RowFromTop(padded.get(), unsigned(y)), &lum[y * pw], pw, step); });
+  } else {
+    ParallelRows(h + 2, [&](size_t y) {
+      const uint32_t p = h + 1 - uint32_t(y);  // scan line of the padded picture
+      const BYTE* stretched = FreeImage_GetScanLine(m_image, int(ys[p]));
+      uint8_t* out = &lum[y * pw];
+      if (p == 0 || p == h + 1) {
+        for (unsigned u = 0; u < pw; ++u) out[u] = uint8_t(Luminance(stretched + size_t(xs[u]) * step));
+      } else {
+        out[0] = uint8_t(Luminance(stretched + size_t(xs[0]) * step));
+        LuminanceRow(FreeImage_GetScanLine(m_image, int(p - 1)), out + 1, w, step);
+        out[w + 1] = uint8_t(Luminance(stretched + size_t(xs[w + 1]) * step));
+      }
+    });
+  }
   ParallelFor(h, 0, [&](size_t begin, size_t end) {
     std::vector<uint8_t> grey(w);
     for (size_t y = begin; y < end; ++y) {

@@ -61,6 +61,10 @@ class CConvolutionFilter {
  public:
   CConvolutionFilter(FIBITMAP* image, const Kernel5& kernel, int32_t scale, int32_t offset);
   bool Apply();
+  // Apply with the scan lines cut into `pieces` ranges worked on independently
+  // (on the pool), each reading what lies beyond it from copies made first.
+  // Any count gives the same bytes; Apply chooses it from the thread count.
+  bool ApplyInPieces(size_t pieces);
   // One pixel at a time over the rescaled padding: the reference Apply is
   // compared with.
   bool ApplyPlain();

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/canvas.h"
+#include "core/pixels.h"
+#include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
 
@@ -32,7 +34,12 @@ bool RotateBitmap(BitmapPtr& bitmap, float degrees, int32_t mode, uint32_t color
       x = 360;
     else if (x < 0)
       x += 360;
-    rotated.reset(FreeImage_Rotate(bitmap.get(), 360 - x, &background));
+    // The background is read as one pixel of the bitmap's layout: wider
+    // pixels than an RGBQUAD keep FreeImage's own call, as they always had.
+    if (BytesPerPixel(bitmap.get()) <= sizeof background)
+      rotated = TurnByShears(bitmap.get(), 360 - x, &background);
+    else
+      rotated.reset(FreeImage_Rotate(bitmap.get(), 360 - x, &background));
     if (!rotated) return false;
 
     uint32_t RW = FreeImage_GetWidth(rotated.get()), RH = FreeImage_GetHeight(rotated.get());

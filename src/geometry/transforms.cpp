@@ -1,6 +1,7 @@
 #include "geometry/transforms.h"
 
 #include "core/canvas.h"
+#include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
 
@@ -39,7 +40,7 @@ bool FlipVertical(CImagingEngine& e, Region region) {
 namespace {
 bool QuarterTurn(CImagingEngine& e, double angle) {
   if (!HasImage(e)) return false;
-  BitmapPtr turned(FreeImage_Rotate(e.m_pImage.get(), angle, nullptr));
+  BitmapPtr turned = TurnByShears(e.m_pImage.get(), angle, nullptr);
   if (!turned) return false;
   CopyMetadataForReplacement(e.m_pImage.get(), turned.get());
   e.ReplaceImage(std::move(turned));

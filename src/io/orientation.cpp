@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
 #include "platform/options.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr uint16_t kOrientationTag = 0x0112;
 
 bool Turn(BitmapPtr& bitmap, double degrees) {
-  BitmapPtr turned(FreeImage_Rotate(bitmap.get(), degrees, nullptr));
+  BitmapPtr turned = TurnByShears(bitmap.get(), degrees, nullptr);
   if (!turned) return false;
   CopyMetadataForReplacement(bitmap.get(), turned.get());
   bitmap = std::move(turned);

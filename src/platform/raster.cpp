@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/thread_pool.h"
+
 namespace pixavon {
 
 CDrawingSurface::CDrawingSurface(FIBITMAP* image)
@@ -66,21 +68,28 @@ bool CDrawingSurface::CompositeTile(cairo_surface_t* recording, int64_t x0, int6
   if (!ok) return false;
 
   // Lay the premultiplied layer over the pixels: colour c + d * (255 - a) / 255.
+  // Rows are independent: on the pool when the area pays for it.
   const unsigned step = m_is32 ? 4 : 3;
-  for (int64_t ly = 0; ly < lh; ++ly) {
-    const uint32_t* src = m_layer.data() + size_t(ly) * size_t(lw);
-    BYTE* d = FreeImage_GetScanLine(m_image, int(int64_t(m_height) - 1 - (y0 + ly))) + size_t(x0) * step;
-    for (int64_t lx = 0; lx < lw; ++lx, d += step) {
-      const uint32_t p = src[lx];
-      const uint32_t a = p >> 24;
-      if (a == 0) continue;  // untouched: colour and alpha stay
-      const uint32_t keep = 255 - a;
-      d[FI_RGBA_RED] = BYTE(((p >> 16) & 0xFF) + Div255(d[FI_RGBA_RED] * keep));
-      d[FI_RGBA_GREEN] = BYTE(((p >> 8) & 0xFF) + Div255(d[FI_RGBA_GREEN] * keep));
-      d[FI_RGBA_BLUE] = BYTE((p & 0xFF) + Div255(d[FI_RGBA_BLUE] * keep));
-      if (step == 4) d[FI_RGBA_ALPHA] = 255;
+  auto rows = [&](size_t begin, size_t end) {
+    for (size_t ly = begin; ly < end; ++ly) {
+      const uint32_t* src = m_layer.data() + ly * size_t(lw);
+      BYTE* d = FreeImage_GetScanLine(m_image, int(int64_t(m_height) - 1 - (y0 + int64_t(ly)))) + size_t(x0) * step;
+      for (int64_t lx = 0; lx < lw; ++lx, d += step) {
+        const uint32_t p = src[lx];
+        const uint32_t a = p >> 24;
+        if (a == 0) continue;  // untouched: colour and alpha stay
+        const uint32_t keep = 255 - a;
+        d[FI_RGBA_RED] = BYTE(((p >> 16) & 0xFF) + Div255(d[FI_RGBA_RED] * keep));
+        d[FI_RGBA_GREEN] = BYTE(((p >> 8) & 0xFF) + Div255(d[FI_RGBA_GREEN] * keep));
+        d[FI_RGBA_BLUE] = BYTE((p & 0xFF) + Div255(d[FI_RGBA_BLUE] * keep));
+        if (step == 4) d[FI_RGBA_ALPHA] = 255;
+      }
     }
-  }
+  };
+  if (WorthThreads(uint64_t(count)))
+    ParallelFor(size_t(lh), 0, rows);
+  else
+    rows(0, size_t(lh));
   return true;
 }
 

@@ -68,6 +68,29 @@ TEST(FastPaths, ConvolutionMatchesThePlainLoop) {
       }
 }
 
+// The in-place convolution cut into independent pieces of scan lines: pieces
+// of one line, of fewer lines than the kernel reaches beyond them, more pieces
+// than lines, each against the reference.
+TEST(FastPaths, ConvolutionInPiecesMatchesThePlainLoop) {
+  Kernel5 sharpen;
+  int32_t scale;
+  GetFixedKernel(FixedKernel::Sharpen, sharpen, scale);
+  Kernel5 full{};
+  for (int i = 0; i < 25; ++i) full[i] = (i * 37 % 19) - 9;
+  for (unsigned bpp : {24u, 32u})
+    for (const Size& s : kSizes)
+      for (size_t pieces : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(s.h), size_t(s.h) + 5}) {
+        BitmapPtr src = test::NoiseBitmap(s.w, s.h, bpp, uint32_t(pieces) * 5 + s.h);
+        for (const Kernel5* k : {&sharpen, &full}) {
+          BitmapPtr fast = test::Clone(src.get()), plain = test::Clone(src.get());
+          ASSERT_TRUE(CConvolutionFilter(fast.get(), *k, k == &sharpen ? scale : 3, 9).ApplyInPieces(pieces));
+          ASSERT_TRUE(CConvolutionFilter(plain.get(), *k, k == &sharpen ? scale : 3, 9).ApplyPlain());
+          EXPECT_TRUE(test::SameBytes(fast.get(), plain.get()))
+              << bpp << " bits " << s.w << "x" << s.h << ", " << pieces << " pieces";
+        }
+      }
+}
+
 TEST(FastPaths, EmbossMatchesThePlainLoop) {
   for (unsigned bpp : {24u, 32u})
     for (const Size& s : kSizes)

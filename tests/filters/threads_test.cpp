@@ -11,12 +11,15 @@
 #include "adjust/hue.h"
 #include "adjust/tone.h"
 #include "core/fill_blend.h"
+#include "core/surface.h"
 #include "filters/convolution.h"
 #include "filters/distortion.h"
 #include "filters/filter_test_util.h"
 #include "filters/neighbourhood.h"
+#include "geometry/rotate.h"
 #include "geometry/shear.h"
 #include "geometry/skew.h"
+#include "geometry/transforms.h"
 #include "platform/options.h"
 
 namespace pixavon {
@@ -74,6 +77,24 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
          return CImageCompositor(e.m_pImage.get(), overlay.get(), 9, -4, 70).Blend();
        }},
       {"Fill", [](CImagingEngine& e) { return CImageFill(e.m_pImage.get(), 0x336699, 40, 5, 3, 190, 0).Fill(); }},
+      {"Rotate 30.5 expanded", [](CImagingEngine& e) { return ops::Rotate(e, 30.5f, kRotateExpand, 0x102030, 70); }},
+      {"Rotate -100 cropped", [](CImagingEngine& e) { return ops::Rotate(e, -100, kRotateCrop, 0x102030, 100); }},
+      {"Rotate 180", [](CImagingEngine& e) { return ops::Rotate(e, 180, kRotateExpand, 0x102030, 100); }},
+      {"RotateLeft", [](CImagingEngine& e) { return ops::RotateLeft(e); }},
+      {"Drawing write-back",
+       [](CImagingEngine& e) {
+         CDrawCall call(e);
+         if (!call.Ok()) return false;
+         cairo_t* cr = call.Context();
+         cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 200, 90);
+         cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.2, 0, 0.3);
+         cairo_pattern_add_color_stop_rgba(g, 1, 0, 0.5, 1, 0.9);
+         cairo_set_source(cr, g);
+         cairo_arc(cr, 90, 40, 70, 0, 6.3);
+         cairo_fill(cr);
+         cairo_pattern_destroy(g);
+         return call.Commit();
+       }},
   };
   for (unsigned bpp : {24u, 32u})
     for (unsigned w : {97u, 203u}) {
