@@ -7,7 +7,16 @@
 
 #include "platform/deadline.h"
 #include "platform/memory.h"
+#include "platform/pixel_memory.h"
 #include "platform/policy.h"
+
+// Exported by FreeImage 3.18 and part of its documented interface, but left
+// out of the header Debian ships: a bitmap over pixel rows FreeImage does not
+// own (it never frees them; its Clone copies them into a bitmap of its own).
+extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderForBits(BYTE* ext_bits, unsigned ext_pitch,
+                                                                  FREE_IMAGE_TYPE type, int width, int height, int bpp,
+                                                                  unsigned red_mask, unsigned green_mask,
+                                                                  unsigned blue_mask);
 
 namespace pixavon {
 
@@ -28,9 +37,30 @@ bool MayMakeBitmap(uint64_t width, uint64_t height, unsigned bpp) {
   return true;
 }
 
+BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, uint32_t bpp, uint32_t pitch,
+                                uint32_t red, uint32_t green, uint32_t blue, uint64_t rowBytes) {
+  uint8_t* memory = AllocatePixelMemory(rowBytes);
+  if (!memory) return nullptr;
+  BitmapPtr b(FreeImage_AllocateHeaderForBits(memory, pitch, FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp),
+                                              red, green, blue));
+  if (!b || !AdoptPixelMemory(b.get(), memory, rowBytes)) {
+    b.reset();  // (a header only: FreeImage never frees the rows)
+    FreePixelMemory(memory, rowBytes);
+    return nullptr;
+  }
+  return b;
+}
+
 BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp) {
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
   if (!MayMakeBitmap(width, height, bpp)) return nullptr;
+  const uint64_t pitch = PitchOf(width, bpp);
+  if ((bpp == 24 || bpp == 32) && pitch * height >= kOwnPixelsFrom && pitch <= UINT32_MAX) {
+    // The masks as FreeImage_Allocate passes them.
+    BitmapPtr own = AllocateOverOwnPixels(FIT_BITMAP, uint32_t(width), uint32_t(height), bpp, uint32_t(pitch), 0, 0, 0,
+                                          pitch * height);
+    if (own) return own;
+  }
   return BitmapPtr(FreeImage_Allocate(int(width), int(height), int(bpp)));
 }
 

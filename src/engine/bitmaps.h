@@ -16,8 +16,20 @@ namespace pixavon {
 // its reason ("too large" for the policy, "out of memory" for the memory).
 bool MayMakeBitmap(uint64_t width, uint64_t height, unsigned bpp);
 
-// FreeImage_Allocate (all bytes zero); null when the size is 0, above what
-// FreeImage takes, or refused by MayMakeBitmap.
+// Pixel rows from this size on go into memory of our own (huge pages where
+// the kernel can, see platform/pixel_memory.h); smaller ones into FreeImage's.
+constexpr uint64_t kOwnPixelsFrom = 1u << 20;
+
+// A zero-filled bitmap over pixel memory of our own, released with it by
+// BitmapDeleter; null when that memory cannot be had. `rowBytes` is pitch x
+// height.
+BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, uint32_t bpp, uint32_t pitch,
+                                uint32_t red, uint32_t green, uint32_t blue, uint64_t rowBytes);
+
+// FreeImage_Allocate (all bytes zero; 24- and 32-bit rows from kOwnPixelsFrom
+// in pixel memory of our own, which costs a few page faults instead of one a
+// page); null when the size is 0, above what FreeImage takes, or refused by
+// MayMakeBitmap.
 BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp);
 
 // FreeImage_Rescale of `source` to width x height with `filter`; null when

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bitmaps.h"
 #include "platform/deadline.h"
 #include "platform/isolate.h"
 #include "platform/memory.h"
@@ -27,12 +28,6 @@
 extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderT(BOOL header_only, FREE_IMAGE_TYPE type, int width,
                                                             int height, int bpp, unsigned red_mask, unsigned green_mask,
                                                             unsigned blue_mask);
-// The same, over pixel rows FreeImage does not own (it never frees them; its
-// Clone copies them into a bitmap of its own).
-extern "C" FIBITMAP* DLL_CALLCONV FreeImage_AllocateHeaderForBits(BYTE* ext_bits, unsigned ext_pitch,
-                                                                  FREE_IMAGE_TYPE type, int width, int height, int bpp,
-                                                                  unsigned red_mask, unsigned green_mask,
-                                                                  unsigned blue_mask);
 
 namespace pixavon {
 
@@ -290,26 +285,6 @@ class Reader {
   int m_fd;
   uint64_t m_pos = 0;
 };
-
-// Pixel rows from this size on go into memory of our own (huge pages, see
-// platform/pixel_memory.h); smaller ones into FreeImage's.
-constexpr uint64_t kOwnPixelsFrom = 1u << 20;
-
-// A bitmap over pixel memory of our own, released with it by BitmapDeleter;
-// null when that memory cannot be had.
-BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, uint32_t bpp, uint32_t pitch,
-                                uint32_t red, uint32_t green, uint32_t blue, uint64_t rowBytes) {
-  uint8_t* memory = AllocatePixelMemory(rowBytes);
-  if (!memory) return nullptr;
-  BitmapPtr b(FreeImage_AllocateHeaderForBits(memory, pitch, FREE_IMAGE_TYPE(type), int(width), int(height), int(bpp),
-                                              red, green, blue));
-  if (!b || !AdoptPixelMemory(b.get(), memory, rowBytes)) {
-    b.reset();  // (a header only: FreeImage never frees the rows)
-    FreePixelMemory(memory, rowBytes);
-    return nullptr;
-  }
-  return b;
-}
 
 bool Malformed(std::string& why, const char* what) {
   why = what;

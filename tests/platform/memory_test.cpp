@@ -7,6 +7,7 @@
 
 #include "engine/bitmaps.h"
 #include "platform/options.h"
+#include "platform/pixel_memory.h"
 
 #include <sys/resource.h>
 
@@ -64,6 +65,40 @@ TEST(MemoryCheck, ThePolicyLimitsPixelsOfNewImages) {
   EXPECT_FALSE(AllocateBitmap(101, 1, 24));
   ClearOption("max_output_pixels");
   EXPECT_TRUE(MemoryCanHoldBitmap(11, 10, 24));
+}
+
+// Large 24- and 32-bit bitmaps get their rows from pixel memory of our own:
+// the same bitmap FreeImage_Allocate makes, given back with it.
+TEST(MemoryCheck, LargeBitmapsOverOwnPixelsLookLikeFreeImagesOwn) {
+  const uint64_t buffers = PixelMemoryBuffers(), bytes = PixelMemoryBytes();
+  for (unsigned bpp : {24u, 32u}) {
+    const unsigned w = 1021, h = 700;  // rows padded for 24 bits
+    BitmapPtr own = AllocateBitmap(w, h, bpp);
+    BitmapPtr theirs(FreeImage_Allocate(int(w), int(h), int(bpp)));
+    ASSERT_TRUE(own && theirs);
+    EXPECT_EQ(PixelMemoryBuffers(), buffers + 1) << bpp;
+    EXPECT_EQ(PixelMemoryBytes() - bytes, uint64_t(FreeImage_GetPitch(theirs.get())) * h) << bpp;
+    EXPECT_EQ(FreeImage_GetPitch(own.get()), FreeImage_GetPitch(theirs.get()));
+    EXPECT_EQ(FreeImage_GetBPP(own.get()), bpp);
+    EXPECT_EQ(FreeImage_GetImageType(own.get()), FIT_BITMAP);
+    EXPECT_EQ(FreeImage_GetColorType(own.get()), FreeImage_GetColorType(theirs.get()));
+    EXPECT_EQ(FreeImage_GetRedMask(own.get()), FreeImage_GetRedMask(theirs.get()));
+    EXPECT_EQ(FreeImage_GetBlueMask(own.get()), FreeImage_GetBlueMask(theirs.get()));
+    EXPECT_EQ(FreeImage_GetDotsPerMeterX(own.get()), FreeImage_GetDotsPerMeterX(theirs.get()));
+    EXPECT_EQ(FreeImage_GetColorsUsed(own.get()), 0u);
+    for (unsigned y = 0; y < h; y += 233)
+      for (unsigned i = 0; i < FreeImage_GetPitch(own.get()); ++i)
+        ASSERT_EQ(FreeImage_GetScanLine(own.get(), int(y))[i], 0) << y;
+    // A clone is FreeImage's own copy; the buffer goes with the bitmap.
+    BitmapPtr copy(FreeImage_Clone(own.get()));
+    EXPECT_EQ(PixelMemoryBuffers(), buffers + 1);
+    own.reset();
+    EXPECT_EQ(PixelMemoryBuffers(), buffers) << bpp;
+    EXPECT_EQ(PixelMemoryBytes(), bytes) << bpp;
+  }
+  // Small ones stay FreeImage's.
+  BitmapPtr small = AllocateBitmap(100, 100, 32);
+  EXPECT_EQ(PixelMemoryBuffers(), buffers);
 }
 
 }  // namespace
