@@ -6,6 +6,7 @@
 
 #include "compose/thumbnail.h"
 #include "core/canvas.h"
+#include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "geometry/lossless.h"
@@ -61,7 +62,7 @@ bool Transform(BitmapPtr& image, const FileTransform& t, uint32_t color, int32_t
     case kFileFlipVertical: return FreeImage_FlipVertical(image.get());
     case kFileRotateLeft:
     case kFileRotateRight: {
-      BitmapPtr turned(FreeImage_Rotate(image.get(), t.nCode == kFileRotateLeft ? 90.0 : -90.0, nullptr));
+      BitmapPtr turned = TurnByShears(image.get(), t.nCode == kFileRotateLeft ? 90.0 : -90.0, nullptr);
       if (!turned) return false;
       CopyMetadataForReplacement(image.get(), turned.get());
       image = std::move(turned);
