@@ -400,7 +400,9 @@ bool ApplyLensFlare(FIBITMAP* image, uint32_t nX, uint32_t nY) {
                rHalo = 0.084375 * W;
   static const double kInner[3] = {255, 38, 43}, kOuter[3] = {69, 59, 64}, kHalo[3] = {80, 15, 4};
   static const int kByte[3] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE};
-  for (unsigned y = 0; y < h; ++y) {
+  // Every pixel depends on its own value and position only: rows on the pool.
+  ParallelRows(h, [&](size_t row) {
+    const unsigned y = unsigned(row);
     BYTE* d = RowFromTop(image, y);
     for (unsigned x = 0; x < w; ++x, d += step) {
       const double ex = double(int64_t(x) - x0), ey = double(int64_t(y) - y0);
@@ -450,7 +452,7 @@ bool ApplyLensFlare(FIBITMAP* image, uint32_t nX, uint32_t nY) {
         d[kByte[ch]] = BYTE(v < 0 ? 0 : (v > 255 ? 255 : v));
       }
     }
-  }
+  });
   return true;
 }
 

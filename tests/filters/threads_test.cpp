@@ -39,6 +39,7 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"Lens", [](CImagingEngine& e) { return ops::FilterLens(e, 5, true, false, -1, -1, {}); }},
       {"Lens plain", [](CImagingEngine& e) { return ops::FilterLens(e, 100, false, true, 0x336699, 50, {}); }},
       {"Cylinder", [](CImagingEngine& e) { return ops::FilterCylinder(e, true, {}); }},
+      {"LensFlare", [](CImagingEngine& e) { return ops::FilterLensFlare(e, 20, 10, {}); }},
       {"WhirlPinch", [](CImagingEngine& e) { return ops::FilterWhirlPinch(e, 90, 40, true, {}); }},
       {"Ripple", [](CImagingEngine& e) { return ops::FilterRipple(e, 10, 4, false, false, false, true, {}); }},
       {"TileReflect", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 0, 9, 3, true, {}); }},
