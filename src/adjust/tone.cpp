@@ -54,33 +54,10 @@ void AutoLevelPoints(const uint32_t hist[256], int& black, int& white) {
 // The level formula depends on the byte value only, so it is evaluated once
 // per value and channel and then read per byte.
 bool CColorLevelAdjuster::Apply() const {
-  if (!m_image) return false;
-  unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
-  if (w == 0 || h == 0) return false;
   uint8_t table[3][256];
   for (int c = 0; c < 3; ++c)
     for (int i = 0; i < 256; ++i) table[c][i] = uint8_t(LevelValue(i, m_black[c], m_white[c]));
-  const unsigned step = PixelStep(m_image);
-  ForRowPieces(w, h, [&](size_t begin, size_t end) {
-    for (size_t y = begin; y < end; ++y) {
-      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
-      if (!p) continue;
-      if (m_red && m_green && m_blue) {
-        for (unsigned x = 0; x < w; ++x, p += step) {
-          p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
-          p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
-          p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
-        }
-        continue;
-      }
-      for (unsigned x = 0; x < w; ++x, p += step) {
-        if (m_blue) p[FI_RGBA_BLUE] = table[0][p[FI_RGBA_BLUE]];
-        if (m_green) p[FI_RGBA_GREEN] = table[1][p[FI_RGBA_GREEN]];
-        if (m_red) p[FI_RGBA_RED] = table[2][p[FI_RGBA_RED]];
-      }
-    }
-  });
-  return true;
+  return ApplyByteTables(m_image, table[0], table[1], table[2], m_red, m_green, m_blue);
 }
 
 namespace ops {

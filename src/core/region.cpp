@@ -37,33 +37,38 @@ bool ReplaceRegion(CImagingEngine& e, const WorkingRegion& region, BitmapPtr res
          FALSE;
 }
 
-bool CChannelLookupTable::Apply() const {
-  if (!m_image) return false;
-  unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
+bool ApplyByteTables(FIBITMAP* image, const uint8_t (&blue)[256], const uint8_t (&green)[256],
+                     const uint8_t (&red)[256], bool doRed, bool doGreen, bool doBlue) {
+  if (!image) return false;
+  const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
   if (w == 0 || h == 0) return false;
-  unsigned step = PixelStep(m_image);
-  uint8_t table[256];
-  for (int i = 0; i < 256; ++i) table[i] = uint8_t(entry[i]);
+  const unsigned step = PixelStep(image);
   ForRowPieces(w, h, [&](size_t begin, size_t end) {
     for (size_t y = begin; y < end; ++y) {
-      BYTE* p = FreeImage_GetScanLine(m_image, int(y));
+      BYTE* p = FreeImage_GetScanLine(image, int(y));
       if (!p) continue;
-      if (m_red && m_green && m_blue) {
+      if (doRed && doGreen && doBlue) {
         for (unsigned x = 0; x < w; ++x, p += step) {
-          p[FI_RGBA_BLUE] = table[p[FI_RGBA_BLUE]];
-          p[FI_RGBA_GREEN] = table[p[FI_RGBA_GREEN]];
-          p[FI_RGBA_RED] = table[p[FI_RGBA_RED]];
+          p[FI_RGBA_BLUE] = blue[p[FI_RGBA_BLUE]];
+          p[FI_RGBA_GREEN] = green[p[FI_RGBA_GREEN]];
+          p[FI_RGBA_RED] = red[p[FI_RGBA_RED]];
         }
         continue;
       }
       for (unsigned x = 0; x < w; ++x, p += step) {
-        if (m_red) p[FI_RGBA_RED] = table[p[FI_RGBA_RED]];
-        if (m_green) p[FI_RGBA_GREEN] = table[p[FI_RGBA_GREEN]];
-        if (m_blue) p[FI_RGBA_BLUE] = table[p[FI_RGBA_BLUE]];
+        if (doBlue) p[FI_RGBA_BLUE] = blue[p[FI_RGBA_BLUE]];
+        if (doGreen) p[FI_RGBA_GREEN] = green[p[FI_RGBA_GREEN]];
+        if (doRed) p[FI_RGBA_RED] = red[p[FI_RGBA_RED]];
       }
     }
   });
   return true;
+}
+
+bool CChannelLookupTable::Apply() const {
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(entry[i]);
+  return ApplyByteTables(m_image, table, table, table, m_red, m_green, m_blue);
 }
 
 }  // namespace pixavon

@@ -78,6 +78,12 @@ bool RunInRegion(CImagingEngine& e, Region r, F&& algorithm);
 // pasted back at the region's position (and unloaded).
 bool ReplaceRegion(CImagingEngine& e, const WorkingRegion& region, BitmapPtr result);
 
+// Maps the blue, green and red bytes of every pixel of `image` (24 or 32 bits)
+// through their own 256-entry tables, for the channels selected; the alpha
+// byte is never touched. Rows go to the pool. False without pixels.
+bool ApplyByteTables(FIBITMAP* image, const uint8_t (&blue)[256], const uint8_t (&green)[256],
+                     const uint8_t (&red)[256], bool doRed, bool doGreen, bool doBlue);
+
 // One 256-entry table shared by the selected colour channels (red, green, blue
 // bits of the channel mask). The alpha byte is never touched.
 class CChannelLookupTable {
