@@ -27,13 +27,13 @@ uint64_t PitchOf(uint64_t width, unsigned bpp) { return ((width * bpp + 31) / 32
 }  // namespace
 
 bool MayMakeBitmap(uint64_t width, uint64_t height, unsigned bpp) {
-  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  auto size = [&] { return std::to_string(width) + " x " + std::to_string(height); };
   const uint64_t most = CurrentPolicy()->maxOutputPixels;
   if (most != 0 && (width > most || height > most || width * height > most))
     return NoteFailure(ErrorCode::TooLarge,
-                       "an image of " + size + " pixels exceeds max_output_pixels (" + std::to_string(most) + ")");
+                       "an image of " + size() + " pixels exceeds max_output_pixels (" + std::to_string(most) + ")");
   if (!MemoryCanHoldBitmap(width, height, bpp))
-    return NoteFailure(ErrorCode::OutOfMemory, "not enough memory for an image of " + size + " pixels");
+    return NoteFailure(ErrorCode::OutOfMemory, "not enough memory for an image of " + size() + " pixels");
   return true;
 }
 
