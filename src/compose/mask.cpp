@@ -4,6 +4,7 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "engine/rescale.h"
 
 namespace pixavon {
 
@@ -44,7 +45,7 @@ bool ApplyMaskOverlay(FIBITMAP* b, FIBITMAP* stencil, bool invert, uint32_t back
   const unsigned w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b);
   BitmapPtr stretched;
   if (FreeImage_GetWidth(stencil) != w || FreeImage_GetHeight(stencil) != h) {
-    stretched.reset(FreeImage_Rescale(stencil, int(w), int(h), FILTER_CATMULLROM));
+    stretched = RescaleLikeFreeImage(stencil, int(w), int(h), FILTER_CATMULLROM);
     if (!stretched || FreeImage_GetWidth(stretched.get()) != w || FreeImage_GetHeight(stretched.get()) != h ||
         FreeImage_GetBPP(stretched.get()) != 32)
       return false;

@@ -12,6 +12,7 @@
 #include "core/surface.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
+#include "engine/rescale.h"
 #include "geometry/skew.h"
 
 namespace pixavon {
@@ -150,7 +151,7 @@ bool ApplyMirror(BitmapPtr& base, bool perspective, int32_t factor) {
   if (perspective) {
     width = tw + 2 * o;
     x = o;
-    BitmapPtr wide(FreeImage_Rescale(reflection.get(), int(width), int(rh), FILTER_CATMULLROM));
+    BitmapPtr wide(RescaleLikeFreeImage(reflection.get(), int(width), int(rh), FILTER_CATMULLROM));
     if (!wide) return false;
     reflection = std::move(wide);
     // The floor: narrow under the picture, widening toward the bottom.
@@ -189,7 +190,7 @@ bool MakeThumbnail(BitmapPtr& bitmap, uint32_t width, uint32_t height, int32_t e
   if (effect != kThumbnailSkew3D && effect != kThumbnailMirror && effect != kThumbnailMirror3D) {
     if (fits) return true;
     if (w == 0 || h == 0 || same) return false;
-    BitmapPtr scaled(FreeImage_Rescale(bitmap.get(), int(w), int(h), FilterFromResample(resample)));
+    BitmapPtr scaled(RescaleLikeFreeImage(bitmap.get(), int(w), int(h), FilterFromResample(resample)));
     if (!scaled) return false;
     CopyMetadataForReplacement(bitmap.get(), scaled.get());
     bitmap = std::move(scaled);
@@ -197,8 +198,8 @@ bool MakeThumbnail(BitmapPtr& bitmap, uint32_t width, uint32_t height, int32_t e
   }
 
   if (w == 0 || h == 0) return false;
-  BitmapPtr base(same ? FreeImage_Clone(bitmap.get())
-                      : FreeImage_Rescale(bitmap.get(), int(w), int(h), FilterFromResample(resample)));
+  BitmapPtr base = same ? BitmapPtr(FreeImage_Clone(bitmap.get()))
+                        : RescaleLikeFreeImage(bitmap.get(), int(w), int(h), FilterFromResample(resample));
   if (!base) return false;
   const bool ok =
       effect == kThumbnailSkew3D ? ApplySkew3D(base) : ApplyMirror(base, effect == kThumbnailMirror3D, factor);

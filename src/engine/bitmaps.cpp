@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/rescale.h"
 #include "platform/deadline.h"
 #include "platform/memory.h"
 #include "platform/pixel_memory.h"
@@ -54,6 +55,11 @@ BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, 
 BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp) {
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
   if (!MayMakeBitmap(width, height, bpp)) return nullptr;
+  return AllocatePixels(width, height, bpp);
+}
+
+BitmapPtr AllocatePixels(uint64_t width, uint64_t height, unsigned bpp) {
+  if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
   const uint64_t pitch = PitchOf(width, bpp);
   if ((bpp == 24 || bpp == 32) && pitch * height >= kOwnPixelsFrom && pitch <= UINT32_MAX) {
     // The masks as FreeImage_Allocate passes them.
@@ -67,11 +73,13 @@ BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp) {
 BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter) {
   if (!source || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
   // FreeImage filters in two passes through an intermediate image that has
-  // the new size in one direction and the old size in the other.
+  // the new size in one direction and the old size in the other; ours (24-
+  // and 32-bit) keeps only a few rows of it per thread.
   const unsigned bpp = FreeImage_GetBPP(source);
   const uint64_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
   const uint64_t result = PitchOf(width, bpp) * height;
-  const uint64_t between = std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
+  const bool own = FreeImage_GetImageType(source) == FIT_BITMAP && (bpp == 24 || bpp == 32);
+  const uint64_t between = own ? 0 : std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
   if (!MayMakeBitmap(width, height, bpp)) return nullptr;
   if (!MemoryCanHold(result + between)) {
     NoteFailure(ErrorCode::OutOfMemory, "not enough memory to rescale to " + std::to_string(width) + " x " +
@@ -85,7 +93,7 @@ BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_
     NoteFailure(ErrorCode::TimeLimit, "time limit");
     return nullptr;
   }
-  BitmapPtr scaled(FreeImage_Rescale(source, int(width), int(height), filter));
+  BitmapPtr scaled(RescaleLikeFreeImage(source, int(width), int(height), filter));
   if (deadline.Passed()) {
     NoteFailure(ErrorCode::TimeLimit, "time limit");
     return nullptr;

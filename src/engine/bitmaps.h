@@ -32,7 +32,13 @@ BitmapPtr AllocateOverOwnPixels(uint32_t type, uint32_t width, uint32_t height, 
 // MayMakeBitmap.
 BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp);
 
-// FreeImage_Rescale of `source` to width x height with `filter`; null when
+// AllocateBitmap without asking MayMakeBitmap, for work images whose size the
+// caller has already answered for (a rescale's result, say); null when the
+// size is 0 or above what FreeImage takes, or the allocation fails.
+BitmapPtr AllocatePixels(uint64_t width, uint64_t height, unsigned bpp);
+
+// FreeImage_Rescale of `source` to width x height with `filter` (through
+// RescaleLikeFreeImage, engine/rescale.h); null when
 // MayMakeBitmap refuses the result, when the result and the rescaler's
 // intermediate image do not fit in the memory available, or when FreeImage
 // fails.

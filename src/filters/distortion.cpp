@@ -11,6 +11,7 @@
 #include "core/fill_blend.h"
 #include "core/pixels.h"
 #include "engine/bitmaps.h"
+#include "engine/rescale.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {
@@ -259,7 +260,8 @@ bool CVantorImagingFilterDistortion::Run(bool plain) {
   m_sourceBits = nullptr;
   source.reset();
   if (k == 1) return true;
-  BitmapPtr back(FreeImage_Rescale(target, int(W), int(H), FILTER_BICUBIC));
+  BitmapPtr back = plain ? BitmapPtr(FreeImage_Rescale(target, int(W), int(H), FILTER_BICUBIC))
+                         : RescaleLikeFreeImage(target, int(W), int(H), FILTER_BICUBIC);
   if (!back) return false;
   return FreeImage_Paste(m_image, back.get(), 0, 0, 256) != FALSE;
 }

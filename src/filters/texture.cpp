@@ -5,6 +5,7 @@
 
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "engine/rescale.h"
 
 namespace pixavon {
 
@@ -26,7 +27,7 @@ bool CTextureFilter::Apply() {
   if (m_scale != 1) {
     const double sw = std::trunc(texW * m_scale), sh = std::trunc(texH * m_scale);
     if (sw < 1 || sh < 1) return false;
-    tile.reset(FreeImage_Rescale(m_texture, int(sw), int(sh), FILTER_CATMULLROM));
+    tile = RescaleLikeFreeImage(m_texture, int(sw), int(sh), FILTER_CATMULLROM);
   } else {
     tile.reset(FreeImage_Clone(m_texture));
   }

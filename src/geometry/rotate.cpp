@@ -7,6 +7,7 @@
 #include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
+#include "engine/rescale.h"
 
 namespace pixavon {
 
@@ -49,10 +50,10 @@ bool RotateBitmap(BitmapPtr& bitmap, float degrees, int32_t mode, uint32_t color
         uint64_t width = RW, height = RH;
         if (RW > W) height = uint64_t(RH) * W / RW, width = W;
         if (height > H) width = width * H / height, height = H;
-        if (width && height) sized.reset(FreeImage_Rescale(rotated.get(), int(width), int(height), FILTER_CATMULLROM));
+        if (width && height) sized = RescaleLikeFreeImage(rotated.get(), int(width), int(height), FILTER_CATMULLROM);
       }
     } else if (mode == kRotateResize) {
-      if (RW != W || RH != H) sized.reset(FreeImage_Rescale(rotated.get(), int(W), int(H), FILTER_CATMULLROM));
+      if (RW != W || RH != H) sized = RescaleLikeFreeImage(rotated.get(), int(W), int(H), FILTER_CATMULLROM);
     } else if (mode == kRotateCrop) {
       if (RW >= W && RH >= H) {
         int left = int((RW - W) / 2), top = int((RH - H) / 2);

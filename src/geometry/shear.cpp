@@ -9,6 +9,7 @@
 #include "core/fill_blend.h"
 #include "core/pixels.h"
 #include "engine/properties.h"
+#include "engine/rescale.h"
 
 namespace pixavon {
 
@@ -122,7 +123,7 @@ bool CImageShear::Apply() const {
   bool doubled = false;
   if (m_highQuality && uint64_t(W) * 2 <= kMaxSurfaceSide && uint64_t(H) * 2 <= kMaxSurfaceSide) {
     // Kept at its own size (with the amounts as given) when the rescale fails.
-    BitmapPtr big(FreeImage_Rescale(work.get(), int(W * 2), int(H * 2), FILTER_BSPLINE));
+    BitmapPtr big(RescaleLikeFreeImage(work.get(), int(W * 2), int(H * 2), FILTER_BSPLINE));
     if (big) {
       work = std::move(big);
       sx *= 2, sy *= 2;
@@ -165,7 +166,7 @@ bool CImageShear::Apply() const {
   source.reset();
 
   if (doubled) {
-    BitmapPtr back(FreeImage_Rescale(work.get(), int(W), int(H), FILTER_BSPLINE));
+    BitmapPtr back(RescaleLikeFreeImage(work.get(), int(W), int(H), FILTER_BSPLINE));
     if (!back) return false;
     work = std::move(back);
   }

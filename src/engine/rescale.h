@@ -1,0 +1,24 @@
+// Rescaling with FreeImage_Rescale's arithmetic, on the pool.
+//
+// For 24- and 32-bit images the filters, the weights, the order of every sum,
+// the rounding of the intermediate image to bytes and the result's header and
+// metadata are FreeImage's, so the bytes are the same (a test compares them
+// over sizes, filters and thread counts). What differs is the organisation:
+// the result is made in strips of rows, each on a thread of its own, and the
+// intermediate image is kept only a filter window deep per strip instead of
+// whole. Other kinds of image, and a rescale to the same size, go to
+// FreeImage_Rescale itself.
+#pragma once
+
+#include <FreeImage.h>
+
+#include "engine/engine.h"
+
+namespace pixavon {
+
+// What FreeImage_Rescale(source, width, height, filter) returns: null where
+// it gives null (no pixels, a size of 0 or less, an unknown filter, an
+// allocation that fails).
+BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMAGE_FILTER filter);
+
+}  // namespace pixavon
