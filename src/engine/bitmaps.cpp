@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/pixel_memory.h"
 #include "platform/policy.h"
+#include "platform/thread_pool.h"
 
 // Exported by FreeImage 3.18 and part of its documented interface, but left
 // out of the header Debian ships: a bitmap over pixel rows FreeImage does not
@@ -68,6 +69,24 @@ BitmapPtr AllocatePixels(uint64_t width, uint64_t height, unsigned bpp) {
     if (own) return own;
   }
   return BitmapPtr(FreeImage_Allocate(int(width), int(height), int(bpp)));
+}
+
+BitmapPtr CopyPixels(FIBITMAP* b) {
+  if (!b) return nullptr;
+  const unsigned bpp = FreeImage_GetBPP(b), h = FreeImage_GetHeight(b);
+  const uint64_t pitch = FreeImage_GetPitch(b);
+  if (FreeImage_GetImageType(b) != FIT_BITMAP || (bpp != 24 && bpp != 32) || pitch * h < kOwnPixelsFrom ||
+      !FreeImage_HasPixels(b))
+    return BitmapPtr(FreeImage_Clone(b));
+  BitmapPtr copy = AllocatePixels(FreeImage_GetWidth(b), h, bpp);
+  if (!copy) return nullptr;
+  const BYTE* from = FreeImage_GetBits(b);
+  BYTE* to = FreeImage_GetBits(copy.get());
+  // Pieces of whole rows; a piece of 64 rows is some hundreds of kilobytes.
+  ParallelFor(h, 64, [&](size_t begin, size_t end) {
+    std::memcpy(to + begin * pitch, from + begin * pitch, (end - begin) * pitch);
+  });
+  return copy;
 }
 
 BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter) {

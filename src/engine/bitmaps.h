@@ -37,6 +37,14 @@ BitmapPtr AllocateBitmap(uint64_t width, uint64_t height, unsigned bpp);
 // size is 0 or above what FreeImage takes, or the allocation fails.
 BitmapPtr AllocatePixels(uint64_t width, uint64_t height, unsigned bpp);
 
+// A copy of `b`'s pixels to read from while `b` changes: same size, type,
+// depth and rows, without palette, metadata or profile. 24- and 32-bit rows
+// of kOwnPixelsFrom and more go into pixel memory of our own and are copied
+// on the pool (FreeImage_Clone copies them on one thread into memory whose
+// every page faults on first touch); other bitmaps are cloned. Null when the
+// memory cannot be had.
+BitmapPtr CopyPixels(FIBITMAP* b);
+
 // FreeImage_Rescale of `source` to width x height with `filter` (through
 // RescaleLikeFreeImage, engine/rescale.h); null when
 // MayMakeBitmap refuses the result, when the result and the rescaler's

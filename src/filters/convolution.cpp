@@ -9,6 +9,7 @@
 #include "core/canvas.h"
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
+#include "engine/bitmaps.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/text.h"
@@ -308,7 +309,7 @@ bool CConvolutionFilter::ApplyInPieces(size_t pieces) {
 
 bool CUnsharpMask::Apply() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr blurred(FreeImage_Clone(m_image));
+  BitmapPtr blurred = CopyPixels(m_image);
   if (!blurred) return false;
   if (!CGaussianBlur(blurred.get(), m_radius, m_radius).Apply()) return false;
   const int64_t k = int64_t(std::floor(float(m_amount * 10000) / 20.0f + 0.5f));

@@ -207,7 +207,7 @@ bool CVantorImagingFilterDistortion::Run(bool plain) {
   const unsigned W = FreeImage_GetWidth(m_image), H = FreeImage_GetHeight(m_image);
   BitmapPtr scaled;
   FIBITMAP* target = m_image;
-  std::unique_ptr<BYTE[]> source;
+  BitmapPtr source;
   m_sourceShift = 0;
   if (k == 2 && !plain) {
     // The 2x copy repeats every pixel in a 2x2 block, so the source is the
@@ -224,14 +224,10 @@ bool CVantorImagingFilterDistortion::Run(bool plain) {
       if (!scaled) return false;
       target = scaled.get();
     }
-    // A bare copy of the target's pixels: a cloned bitmap would be cleared
-    // before being copied into, a second pass over the pixels.
-    m_sourcePitch = FreeImage_GetPitch(target);
-    const size_t sourceBytes = size_t(m_sourcePitch) * FreeImage_GetHeight(target);  // below 2^18 * 2^16
-    source.reset(new (std::nothrow) BYTE[sourceBytes]);
+    source = CopyPixels(target);
     if (!source) return false;
-    std::memcpy(source.get(), FreeImage_GetBits(target), sourceBytes);
-    m_sourceBits = source.get();
+    m_sourcePitch = FreeImage_GetPitch(source.get());
+    m_sourceBits = FreeImage_GetBits(source.get());
   }
   const unsigned tw = FreeImage_GetWidth(target), th = FreeImage_GetHeight(target);
   if (m_backgroundClear) CImageFill(target, int32_t(m_backgroundColor), int32_t(m_backgroundOpacity)).Fill();
@@ -509,7 +505,7 @@ bool CVantorImagingFilterWave::MapPixel(unsigned width, unsigned height, unsigne
 
 bool CIllusionFilter::Apply() {
   if (!IsFilterBitmap(m_image)) return false;
-  BitmapPtr copy(FreeImage_Clone(m_image));
+  BitmapPtr copy = CopyPixels(m_image);
   if (!copy) return false;
   const unsigned w = FreeImage_GetWidth(m_image), h = FreeImage_GetHeight(m_image);
   const unsigned step = FreeImage_GetBPP(m_image) / 8;

@@ -8,6 +8,7 @@
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
 #include "core/tone_curves.h"
+#include "engine/bitmaps.h"
 #include "platform/deadline.h"
 #include "platform/thread_pool.h"
 
@@ -131,7 +132,7 @@ bool ApplyOilPaint(FIBITMAP* image, uint32_t nRadius) {
 
 bool ApplySoftGlow(FIBITMAP* image, uint32_t nBlur, int32_t nBrightness, int32_t nContrast) {
   if (!IsFilterBitmap(image)) return false;
-  BitmapPtr glow(FreeImage_Clone(image));
+  BitmapPtr glow = CopyPixels(image);
   if (!glow) return false;
   if (!CGaussianBlur(glow.get(), nBlur, nBlur).Apply()) return false;
   CChannelLookupTable brightness(glow.get(), kRGB);
@@ -176,7 +177,7 @@ bool ApplyBlurZoom(FIBITMAP* image, uint32_t nAmount) {
   const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
   const uint32_t n = std::min<uint32_t>(nAmount, std::max(w, h));
   if (n == 0) return true;
-  BitmapPtr copy(FreeImage_Clone(image));
+  BitmapPtr copy = CopyPixels(image);
   if (!copy) return false;
   const unsigned step = FreeImage_GetBPP(image) / 8;
   const bool is32 = step == 4;
@@ -216,7 +217,7 @@ bool ApplyBlurRadial(FIBITMAP* image, uint32_t nAngle) {
     cosT[i] = std::cos(t);
     sinT[i] = std::sin(t);
   }
-  BitmapPtr copy(FreeImage_Clone(image));
+  BitmapPtr copy = CopyPixels(image);
   if (!copy) return false;
   const unsigned step = FreeImage_GetBPP(image) / 8;
   const bool is32 = step == 4;
@@ -318,7 +319,7 @@ bool TileReflectPlain(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t n
 bool TileReflect(FIBITMAP* image, int32_t nAngle, uint32_t nSize, int32_t nCurvature, bool alphaBlending) {
   if (!IsFilterBitmap(image)) return false;
   const TileReflectSetup t(nAngle, nSize, nCurvature);
-  BitmapPtr copy(FreeImage_Clone(image));
+  BitmapPtr copy = CopyPixels(image);
   if (!copy) return false;
   const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
   const unsigned step = FreeImage_GetBPP(image) / 8;

@@ -8,6 +8,7 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "engine/bitmaps.h"
 #include "platform/random.h"
 #include "platform/thread_pool.h"
 
@@ -230,7 +231,7 @@ bool ApplyOffset(FIBITMAP* b, int32_t nHorizontal, int32_t nVertical, int32_t mo
   const int64_t w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b);
   const int64_t dx = std::clamp<int64_t>(nHorizontal, -w, w), dy = std::clamp<int64_t>(nVertical, -h, h);
   if (dx == 0 && dy == 0) return true;
-  BitmapPtr copy(FreeImage_Clone(b));
+  BitmapPtr copy = CopyPixels(b);
   if (!copy) return false;
   const unsigned step = FreeImage_GetBPP(b) / 8;
   BYTE background[4];
@@ -266,7 +267,7 @@ bool ApplySplash(FIBITMAP* b, uint32_t nLevel) {
   uint32_t s = nLevel <= 2 ? 3 : std::min<uint32_t>(nLevel, w);
   s = std::max<uint32_t>(s, 3);
   s = std::min<uint32_t>(s, h);
-  BitmapPtr copy(FreeImage_Clone(b));
+  BitmapPtr copy = CopyPixels(b);
   if (!copy) return false;
   RandomSeedFromClock();
   const int64_t half = s / 2;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/bitmaps.h"
 #include "platform/options.h"
@@ -98,6 +99,36 @@ TEST(MemoryCheck, LargeBitmapsOverOwnPixelsLookLikeFreeImagesOwn) {
   }
   // Small ones stay FreeImage's.
   BitmapPtr small = AllocateBitmap(100, 100, 32);
+  EXPECT_EQ(PixelMemoryBuffers(), buffers);
+}
+
+// The working copies the filters read from: every row, padding included, at
+// any thread count; large 24- and 32-bit ones in pixel memory of our own.
+TEST(MemoryCheck, CopiesOfPixelsHoldEveryRow) {
+  const uint64_t buffers = PixelMemoryBuffers();
+  struct Case {
+    unsigned w, h, bpp;
+    bool own;
+  } cases[] = {{1021, 700, 24, true}, {700, 401, 32, true}, {100, 100, 24, false}, {1021, 700, 8, false}};
+  for (const Case& c : cases) {
+    BitmapPtr b(FreeImage_Allocate(int(c.w), int(c.h), int(c.bpp)));
+    const unsigned pitch = FreeImage_GetPitch(b.get());
+    for (unsigned y = 0; y < c.h; ++y)
+      for (unsigned i = 0; i < pitch; ++i) FreeImage_GetScanLine(b.get(), int(y))[i] = BYTE(y * 7 + i);
+    for (const char* threads : {"1", "2", "7"}) {
+      SetOption("threads", threads);
+      BitmapPtr copy = CopyPixels(b.get());
+      ASSERT_TRUE(copy);
+      EXPECT_EQ(PixelMemoryBuffers(), buffers + (c.own ? 1 : 0)) << c.w << " " << c.bpp;
+      ASSERT_EQ(FreeImage_GetPitch(copy.get()), pitch);
+      ASSERT_EQ(FreeImage_GetBPP(copy.get()), c.bpp);
+      for (unsigned y = 0; y < c.h; ++y)
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(copy.get(), int(y)), FreeImage_GetScanLine(b.get(), int(y)), pitch),
+                  0)
+            << c.w << " " << c.bpp << " row " << y << ", " << threads << " threads";
+    }
+    ClearOption("threads");
+  }
   EXPECT_EQ(PixelMemoryBuffers(), buffers);
 }
 
