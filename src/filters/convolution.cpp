@@ -12,6 +12,7 @@
 #include "engine/bitmaps.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/pixel_memory.h"
 #include "platform/text.h"
 #include "platform/thread_pool.h"
 
@@ -396,7 +397,9 @@ bool CEmbossFilter::Apply() {
   // The luminance of the padded picture, row 0 the top. Its middle rows are
   // the image's own between two border pixels of the stretched picture, read
   // through the box-stretch tables, so the padded copy itself is not needed.
-  std::vector<uint8_t> lum(size_t(pw) * (h + 2));
+  PixelScratch scratch(uint64_t(pw) * (h + 2));
+  uint8_t* const lum = scratch.data();
+  if (!lum) return false;
   const std::vector<uint32_t> xs = BoxIndices(w, pw, true), ys = BoxIndices(h, h + 2, false);
   if (xs.empty() || ys.empty()) {
     BitmapPtr padded = StretchPadded(m_image, 1);

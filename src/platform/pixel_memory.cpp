@@ -108,4 +108,19 @@ void ReleasePixelMemory(const void* owner) noexcept {
 uint64_t PixelMemoryBuffers() { return TheRegistry().count.load(std::memory_order_relaxed); }
 uint64_t PixelMemoryBytes() { return TheRegistry().bytes.load(std::memory_order_relaxed); }
 
+PixelScratch::PixelScratch(uint64_t bytes) : m_bytes(bytes) {
+  if (bytes >= (uint64_t(1) << 20)) {
+    m_memory = AllocatePixelMemory(bytes);
+    m_mapped = m_memory != nullptr;
+  }
+  if (!m_memory && bytes <= SIZE_MAX) m_memory = new (std::nothrow) uint8_t[size_t(bytes)]();
+}
+
+PixelScratch::~PixelScratch() {
+  if (m_mapped)
+    FreePixelMemory(m_memory, m_bytes);
+  else
+    delete[] m_memory;
+}
+
 }  // namespace pixavon

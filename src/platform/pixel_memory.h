@@ -32,6 +32,24 @@ bool AdoptPixelMemory(const void* owner, uint8_t* memory, uint64_t bytes) noexce
 // Releases the buffer `owner` holds, if any (every bitmap's deleter asks).
 void ReleasePixelMemory(const void* owner) noexcept;
 
+// Scratch memory of one operation, freed with it: zero-filled, from
+// AllocatePixelMemory from 1 MiB on (huge pages where the kernel can, so a
+// first touch costs a few page faults instead of one every 4 KB), from the
+// heap below. data() is null when the memory cannot be had.
+class PixelScratch {
+ public:
+  explicit PixelScratch(uint64_t bytes);
+  ~PixelScratch();
+  PixelScratch(const PixelScratch&) = delete;
+  PixelScratch& operator=(const PixelScratch&) = delete;
+  uint8_t* data() const { return m_memory; }
+
+ private:
+  uint8_t* m_memory = nullptr;
+  uint64_t m_bytes = 0;
+  bool m_mapped = false;
+};
+
 // How many buffers are held, and their bytes (for the tests).
 uint64_t PixelMemoryBuffers();
 uint64_t PixelMemoryBytes();
