@@ -186,7 +186,9 @@ bool ApplyBlurZoom(FIBITMAP* image, uint32_t nAmount) {
   std::vector<double> scales(n);
   for (uint32_t k = 0; k < n; ++k) scales[k] = 1 + 0.02 * k;
   const int64_t hw = w / 2, hh = h / 2;
-  for (unsigned y = 0; y < h; ++y) {
+  // Rows are independent (each reads the copy only).
+  ParallelRows(h, [&](size_t row) {
+    const unsigned y = unsigned(row);
     BYTE* d = FreeImage_GetScanLine(image, int(y));
     for (unsigned x = 0; x < w; ++x, d += step) {
       WeightedMean mean;
@@ -198,7 +200,7 @@ bool ApplyBlurZoom(FIBITMAP* image, uint32_t nAmount) {
       }
       mean.Store(d, is32);
     }
-  }
+  });
   return true;
 }
 
@@ -223,7 +225,9 @@ bool ApplyBlurRadial(FIBITMAP* image, uint32_t nAngle) {
   const bool is32 = step == 4;
   std::vector<const BYTE*> rows(h);
   for (unsigned y = 0; y < h; ++y) rows[y] = FreeImage_GetScanLine(copy.get(), int(y));
-  for (unsigned y = 0; y < h; ++y) {
+  // Rows are independent (each reads the copy only).
+  ParallelRows(h, [&](size_t row) {
+    const unsigned y = unsigned(row);
     BYTE* d = FreeImage_GetScanLine(image, int(y));
     const double ey = double(int64_t(y) - cy);
     for (unsigned x = 0; x < w; ++x, d += step) {
@@ -239,7 +243,7 @@ bool ApplyBlurRadial(FIBITMAP* image, uint32_t nAngle) {
       }
       mean.Store(d, is32);
     }
-  }
+  });
   return true;
 }
 
