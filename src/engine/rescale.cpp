@@ -188,8 +188,10 @@ void FilterAcrossRows(RowAt&& row, unsigned y, const Taps& taps, BYTE* out, size
   for (size_t k = 0; k < bytes; ++k) out[k] = ToByte(sums[k]);
 }
 
-// Input rows filtered along themselves, held for the rows across them that
-// need them: slot i % slots holds row i, computed when first asked for.
+// Input rows filtered along themselves, held for the output rows that need
+// them: slot i % slots holds row i, computed when asked for and not held.
+// A row is read before the next is asked for, so any number of slots gives
+// the same bytes; a filter window of them computes each row once per strip.
 class RowCache {
  public:
   RowCache(FIBITMAP* source, const Taps& along, unsigned outWidth, unsigned channels, size_t slots)
@@ -258,7 +260,10 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
     // keeps its intermediate image), then across them.
     const size_t bytes = size_t(w) * channels;
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
-      RowCache cache(source, along, w, channels, across.window);
+      // At most 16 MiB of held rows a strip (shrinking a tall image to a few
+      // rows makes the window thousands of rows deep).
+      const size_t slots = std::clamp<size_t>((size_t(16) << 20) / bytes, 1, across.window);
+      RowCache cache(source, along, w, channels, slots);
       std::vector<double> sums(bytes);
       auto row = [&](unsigned i) { return cache.Row(i); };
       for (size_t y = begin; y < end; ++y)

@@ -107,6 +107,13 @@ TEST(Rescale, SameAtAnyThreadCount) {
       ClearOption("threads");
     }
   }
+  // A wide image shrunk to three rows: each output row reads thousands of
+  // rows, more than a strip holds at once, so rows are computed again.
+  {
+    BitmapPtr wide = Make(FIT_BITMAP, 6000, 1500, 24, 9);
+    BitmapPtr want(FreeImage_Rescale(wide.get(), 5999, 3, FILTER_BICUBIC));
+    EXPECT_TRUE(Same(want.get(), RescaleLikeFreeImage(wide.get(), 5999, 3, FILTER_BICUBIC).get()));
+  }
   BitmapPtr src = Make(FIT_BITMAP, 1200, 900, 32, 5);
   const uint64_t buffers = PixelMemoryBuffers();
   {
