@@ -8,6 +8,7 @@ namespace pixavon {
 
 namespace {
 thread_local CRandomGenerator tGenerator;
+thread_local uint32_t tFixedSeed = 0;
 
 uint32_t ClockSeed() {
   auto ns =
@@ -24,7 +25,8 @@ uint32_t ClockSeed() {
 void RandomSeed(uint32_t seed) { tGenerator.Seed(seed); }
 int RandomNext() { return tGenerator.Next(); }
 CRandomGenerator& ThreadRandomGenerator() { return tGenerator; }
-void RandomSeedFromClock() { tGenerator.Seed(ClockSeed()); }
+void RandomSeedFromClock() { tGenerator.Seed(tFixedSeed ? tFixedSeed : ClockSeed()); }
+void FixClockSeedForTesting(uint32_t seed) { tFixedSeed = seed; }
 
 uint32_t RandomSecureSeed() {
   uint32_t seed = 0;

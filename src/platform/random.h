@@ -51,6 +51,10 @@ CRandomGenerator& ThreadRandomGenerator();
 // Seeds the calling thread's generator from the clock (nanoseconds since the
 // epoch, folded into 32 bits).
 void RandomSeedFromClock();
+// For tests: from now on RandomSeedFromClock on the calling thread seeds with
+// `seed` instead of the clock (0: the clock again), so that a random filter's
+// bytes can be compared between runs.
+void FixClockSeedForTesting(uint32_t seed);
 // A seed from the operating system's secure random source (the clock when that
 // source cannot be read).
 uint32_t RandomSecureSeed();

@@ -16,11 +16,13 @@
 #include "filters/distortion.h"
 #include "filters/filter_test_util.h"
 #include "filters/neighbourhood.h"
+#include "filters/pixel_filters.h"
 #include "geometry/rotate.h"
 #include "geometry/shear.h"
 #include "geometry/skew.h"
 #include "geometry/transforms.h"
 #include "platform/options.h"
+#include "platform/random.h"
 
 namespace pixavon {
 namespace {
@@ -43,6 +45,9 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"BlurRadial", [](CImagingEngine& e) { return ops::FilterBlurRadial(e, 25, {}); }},
       {"Resize smaller, Catmull-Rom", [](CImagingEngine& e) { return ops::Resize(e, 61, 33, 0, 0); }},
       {"Resize larger, box", [](CImagingEngine& e) { return ops::Resize(e, 301, 107, 0, 5); }},
+      {"Noise", [](CImagingEngine& e) { return ops::FilterNoise(e, 40, false, {}); }},
+      {"Noise per channel", [](CImagingEngine& e) { return ops::FilterNoise(e, 70, true, {}); }},
+      {"Splash", [](CImagingEngine& e) { return ops::FilterSplash(e, 9, {}); }},
       {"LensFlare", [](CImagingEngine& e) { return ops::FilterLensFlare(e, 20, 10, {}); }},
       {"WhirlPinch", [](CImagingEngine& e) { return ops::FilterWhirlPinch(e, 90, 40, true, {}); }},
       {"Ripple", [](CImagingEngine& e) { return ops::FilterRipple(e, 10, 4, false, false, false, true, {}); }},
@@ -101,6 +106,9 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
          return call.Commit();
        }},
   };
+  // The random filters seed from the clock at every call: fixed here, every
+  // run draws the same numbers, and the rows must use them in the same order.
+  FixClockSeedForTesting(20261214);
   for (unsigned bpp : {24u, 32u})
     for (unsigned w : {97u, 203u}) {
       BitmapPtr src = test::NoiseBitmap(w, w * 5 / 11, bpp, bpp + w);
@@ -120,6 +128,7 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       }
     }
   ClearOption("threads");
+  FixClockSeedForTesting(0);
 }
 
 }  // namespace
