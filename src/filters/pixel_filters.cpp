@@ -261,18 +261,38 @@ bool ApplyOffset(FIBITMAP* b, int32_t nHorizontal, int32_t nVertical, int32_t mo
   return true;
 }
 
-bool ApplySplash(FIBITMAP* b, uint32_t nLevel) {
-  if (!IsFilterBitmap(b)) return false;
-  const unsigned w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b), step = FreeImage_GetBPP(b) / 8;
+// The side of the square a splashed pixel comes from.
+uint32_t SplashSide(uint32_t nLevel, unsigned w, unsigned h) {
   uint32_t s = nLevel <= 2 ? 3 : std::min<uint32_t>(nLevel, w);
   s = std::max<uint32_t>(s, 3);
-  s = std::min<uint32_t>(s, h);
+  return std::min<uint32_t>(s, h);
+}
+
+// Scan line y of a splash: pixel x takes the colour of the original pixel
+// (x + dx, y + dy), dx and dy drawn in [-s/2, s - 1 - s/2] and limited to the
+// image. source[k] is the original scan line y - s/2 + k (where it exists).
+inline void SplashRow(CRandomGenerator& g, BYTE* d, unsigned y, unsigned w, unsigned h, unsigned step, uint32_t s,
+                      const BYTE* const* source) {
+  const int64_t half = s / 2;
+  for (unsigned x = 0; x < w; ++x, d += step) {
+    const int64_t sx = std::clamp<int64_t>(g.Next() % s + int64_t(x) - half, 0, w - 1);
+    const int64_t sy = std::clamp<int64_t>(g.Next() % s + int64_t(y) - half, 0, h - 1);
+    const BYTE* p = source[sy - (int64_t(y) - half)] + size_t(sx) * step;
+    d[FI_RGBA_BLUE] = p[FI_RGBA_BLUE];
+    d[FI_RGBA_GREEN] = p[FI_RGBA_GREEN];
+    d[FI_RGBA_RED] = p[FI_RGBA_RED];
+  }
+}
+
+}  // namespace
+
+bool SplashPlain(FIBITMAP* b, uint32_t nLevel) {
+  if (!IsFilterBitmap(b)) return false;
+  const unsigned w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b), step = FreeImage_GetBPP(b) / 8;
+  const uint32_t s = SplashSide(nLevel, w, h);
   BitmapPtr copy = CopyPixels(b);
   if (!copy) return false;
   RandomSeedFromClock();
-  const int64_t half = s / 2;
-  const BYTE* bits = FreeImage_GetBits(copy.get());
-  const size_t pitch = FreeImage_GetPitch(copy.get());
   // Two draws a pixel; scan line y starts where a sequential run would.
   CRandomGenerator& generator = ThreadRandomGenerator();
   const uint64_t perRow = uint64_t(w) * 2;
@@ -280,21 +300,78 @@ bool ApplySplash(FIBITMAP* b, uint32_t nLevel) {
     CRandomGenerator g = start;
     g.Advance(perRow * row);
     const unsigned y = unsigned(row);
-    BYTE* d = FreeImage_GetScanLine(b, int(y));
-    for (unsigned x = 0; x < w; ++x, d += step) {
-      const int64_t sx = std::clamp<int64_t>(g.Next() % s + int64_t(x) - half, 0, w - 1);
-      const int64_t sy = std::clamp<int64_t>(g.Next() % s + int64_t(y) - half, 0, h - 1);
-      const BYTE* p = bits + size_t(sy) * pitch + size_t(sx) * step;
-      d[FI_RGBA_BLUE] = p[FI_RGBA_BLUE];
-      d[FI_RGBA_GREEN] = p[FI_RGBA_GREEN];
-      d[FI_RGBA_RED] = p[FI_RGBA_RED];
+    std::vector<const BYTE*> source(s);
+    for (uint32_t k = 0; k < s; ++k) {
+      const int64_t r = int64_t(y) - s / 2 + k;
+      source[k] = r >= 0 && r < h ? FreeImage_GetScanLine(copy.get(), int(r)) : nullptr;
     }
+    SplashRow(g, FreeImage_GetScanLine(b, int(y)), y, w, h, step, s, source.data());
   });
   generator.Advance(perRow * h);
   return true;
 }
 
-}  // namespace
+bool Splash(FIBITMAP* b, uint32_t nLevel) {
+  if (!IsFilterBitmap(b)) return false;
+  const unsigned w = FreeImage_GetWidth(b), h = FreeImage_GetHeight(b), step = FreeImage_GetBPP(b) / 8;
+  const uint32_t s = SplashSide(nLevel, w, h);
+  const unsigned below = s / 2, above = s - 1 - below;  // rows read beyond the pixel's own
+  // In place, in pieces of scan lines, each walking its lines upwards. A line
+  // reads original lines `below` under it and `above` over it. Those of other
+  // pieces are copied before any line changes; those of its own piece it has
+  // already changed are kept in a ring of the last below + 1 originals.
+  // Where those copies would come to half the image, a whole copy is cheaper.
+  const unsigned wanted = std::min<unsigned>(h, ThreadCount() * 4);
+  const unsigned per = (h + wanted - 1) / wanted, pieces = (h + per - 1) / per;
+  if (uint64_t(pieces) * (s - 1) > h / 2) return SplashPlain(b, nLevel);
+  const size_t pitch = FreeImage_GetPitch(b);
+  PixelScratch edges(uint64_t(pieces) * (s - 1) * pitch);
+  if (!edges.data()) return false;
+  auto edgeRow = [&](size_t piece, unsigned i) { return edges.data() + (piece * (s - 1) + i) * pitch; };
+  ParallelFor(pieces, 1, [&](size_t first, size_t last) {
+    for (size_t piece = first; piece < last; ++piece) {
+      const int64_t begin = int64_t(piece) * per, end = std::min<int64_t>(h, begin + per);
+      for (unsigned i = 0; i < below; ++i)
+        if (begin - below + i >= 0)
+          std::memcpy(edgeRow(piece, i), FreeImage_GetScanLine(b, int(begin - below + i)), pitch);
+      for (unsigned i = 0; i < above; ++i)
+        if (end + i < h) std::memcpy(edgeRow(piece, below + i), FreeImage_GetScanLine(b, int(end + i)), pitch);
+    }
+  });
+  RandomSeedFromClock();
+  // Two draws a pixel; scan line y starts where a sequential run would.
+  CRandomGenerator& generator = ThreadRandomGenerator();
+  const uint64_t perRow = uint64_t(w) * 2;
+  ParallelFor(pieces, 1, [&, start = generator](size_t first, size_t last) {
+    std::vector<BYTE> ring(size_t(below + 1) * pitch);
+    std::vector<const BYTE*> source(s);
+    for (size_t piece = first; piece < last; ++piece) {
+      const int64_t begin = int64_t(piece) * per, end = std::min<int64_t>(h, begin + per);
+      for (int64_t y = begin; y < end; ++y) {
+        BYTE* d = FreeImage_GetScanLine(b, int(y));
+        std::memcpy(&ring[size_t(y % (below + 1)) * pitch], d, pitch);
+        for (uint32_t k = 0; k < s; ++k) {
+          const int64_t r = y - below + k;
+          if (r < 0 || r >= h)
+            source[k] = nullptr;  // never read: positions are limited to the image
+          else if (r < begin)
+            source[k] = edgeRow(piece, unsigned(r - (begin - below)));
+          else if (r >= end)
+            source[k] = edgeRow(piece, below + unsigned(r - end));
+          else if (r <= y)
+            source[k] = &ring[size_t(r % (below + 1)) * pitch];
+          else
+            source[k] = FreeImage_GetScanLine(b, int(r));
+        }
+        CRandomGenerator g = start;
+        g.Advance(perRow * uint64_t(y));
+        SplashRow(g, d, unsigned(y), w, h, step, s, source.data());
+      }
+    }
+  });
+  generator.Advance(perRow * h);
+  return true;
+}
 
 bool PaintCheckerboard(FIBITMAP* b, uint32_t size, uint32_t light, uint32_t dark, uint8_t alpha) {
   if (!IsFilterBitmap(b)) return false;
@@ -395,7 +472,7 @@ bool FilterOffset(CImagingEngine& e, int32_t nHorizontal, int32_t nVertical, int
 }
 
 bool FilterSplash(CImagingEngine& e, uint32_t nLevel, Region region) {
-  return RunInRegion(e, region, [&](FIBITMAP* b) { return ApplySplash(b, nLevel); });
+  return RunInRegion(e, region, [&](FIBITMAP* b) { return Splash(b, nLevel); });
 }
 
 }  // namespace ops

@@ -24,6 +24,14 @@ namespace pixavon {
 // overwritten; on 32-bit bitmaps its alpha becomes `alpha`.
 bool PaintCheckerboard(FIBITMAP* bitmap, uint32_t size, uint32_t light, uint32_t dark, uint8_t alpha);
 
+// Splash of a 24- or 32-bit bitmap: every pixel takes the colour of a pixel
+// drawn from the square around it, seeded from the clock. Splash works in
+// place through small copies of the lines each piece of lines reads beyond
+// its own; SplashPlain reads a copy of the whole image. The same bytes for
+// the same seed at any thread count.
+bool Splash(FIBITMAP* bitmap, uint32_t nLevel);
+bool SplashPlain(FIBITMAP* bitmap, uint32_t nLevel);
+
 // The 256-entry curves of solarize and posterize.
 void BuildSolarizeTable(uint32_t nThreshold, int32_t entry[256]);
 void BuildPosterizeTable(uint32_t nLevel, int32_t entry[256]);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "filters/filter_test_util.h"
+#include "platform/options.h"
 #include "platform/random.h"
 
 namespace pixavon {
@@ -294,6 +295,33 @@ TEST(PixelFilters, RandomFiltersDifferAndStayInBounds) {
                                 unsigned(std::clamp(int(y) + dy, 0, 29)));
       ASSERT_TRUE(found) << x << "," << y;
     }
+}
+
+// In place against the whole copy: thin and thick pieces (1, 2 and 7
+// threads make 4, 8 and 28 pieces), odd and even squares, squares too large
+// for pieces (the whole copy), and images of one and two lines.
+TEST(PixelFilters, SplashInPlaceSameAsFromACopy) {
+  struct Case {
+    unsigned w, h, bpp;
+    uint32_t level;
+  } cases[] = {{40, 300, 24, 3},  {41, 301, 32, 4}, {33, 997, 24, 9}, {60, 400, 32, 20},
+               {50, 120, 24, 40}, {7, 1, 24, 5},    {9, 2, 32, 8},    {3, 500, 24, 0}};
+  FixClockSeedForTesting(777);
+  for (const Case& c : cases) {
+    BitmapPtr src = test::NoiseBitmap(c.w, c.h, c.bpp, c.w + c.h);
+    BitmapPtr want = test::Clone(src.get());
+    ASSERT_TRUE(SplashPlain(want.get(), c.level));
+    if (c.h > 1) EXPECT_FALSE(test::SameBytes(want.get(), src.get())) << c.w << "x" << c.h;
+    for (const char* threads : {"1", "2", "7"}) {
+      SetOption("threads", threads);
+      BitmapPtr got = test::Clone(src.get());
+      ASSERT_TRUE(Splash(got.get(), c.level));
+      EXPECT_TRUE(test::SameBytes(want.get(), got.get()))
+          << c.w << "x" << c.h << " level " << c.level << ", " << threads << " threads";
+    }
+  }
+  ClearOption("threads");
+  FixClockSeedForTesting(0);
 }
 
 TEST(PixelFilters, GeneratorRange) {
