@@ -513,7 +513,9 @@ bool CIllusionFilter::Apply() {
   const double e = std::sqrt(W * W + H * H) / 2;
   const double L = std::trunc(e / 2);
   const double beta = M_PI / m_amount;
-  for (unsigned i = 0; i < h; ++i) {
+  // Rows are independent (each reads the copy only).
+  ParallelRows(h, [&](size_t row) {
+    const unsigned i = unsigned(row);
     BYTE* d = RowFromTop(m_image, i);
     for (unsigned j = 0; j < w; ++j, d += step) {
       const double u = (i - H / 2) / e, v = (j - W / 2) / e;
@@ -525,7 +527,7 @@ bool CIllusionFilter::Apply() {
       const BYTE* p = RowFromTop(copy.get(), unsigned(pi)) + pj * step;
       for (unsigned c = 0; c < step; ++c) d[c] = ClampByte(int64_t(d[c] + std::trunc((double(p[c]) - d[c]) * F)));
     }
-  }
+  });
   return true;
 }
 

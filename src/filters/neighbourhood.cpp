@@ -1,6 +1,7 @@
 #include "filters/neighbourhood.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -35,13 +36,15 @@ bool ApplyMedian(FIBITMAP* image, uint32_t nLevel) {
   const unsigned pw = FreeImage_GetWidth(padded.get());
   // Keys of the padded copy, one byte per pixel.
   std::vector<uint8_t> keys(size_t(pw) * FreeImage_GetHeight(padded.get()));
-  for (unsigned y = 0; y < FreeImage_GetHeight(padded.get()); ++y) {
+  ParallelRows(FreeImage_GetHeight(padded.get()), [&](size_t y) {
     const BYTE* g = FreeImage_GetScanLine(grey.get(), int(y));
-    for (unsigned x = 0; x < pw; ++x, g += step) keys[size_t(y) * pw + x] = g[FI_RGBA_BLUE];
-  }
+    for (unsigned x = 0; x < pw; ++x, g += step) keys[y * pw + x] = g[FI_RGBA_BLUE];
+  });
   grey.reset();
   const uint32_t count = c * c, middle = count / 2;
-  for (unsigned y = 0; y < h; ++y) {
+  // Each row starts its own histogram: rows are independent.
+  ParallelRows(h, [&](size_t row) {
+    const unsigned y = unsigned(row);
     uint32_t hist[256] = {};
     const uint8_t* krow = &keys[size_t(y) * pw];
     for (uint32_t r = 0; r < c; ++r)
@@ -77,7 +80,7 @@ bool ApplyMedian(FIBITMAP* image, uint32_t nLevel) {
         }
       }
     }
-  }
+  });
   return true;
 }
 
@@ -93,41 +96,50 @@ bool ApplyOilPaint(FIBITMAP* image, uint32_t nRadius) {
   const unsigned pw = FreeImage_GetWidth(padded.get()), ph = FreeImage_GetHeight(padded.get());
   std::vector<uint8_t> keys(size_t(pw) * ph);
   std::vector<const BYTE*> rows(ph);
-  for (unsigned y = 0; y < ph; ++y) {
+  ParallelRows(ph, [&](size_t y) {
     const BYTE* g = FreeImage_GetScanLine(grey.get(), int(y));
-    for (unsigned x = 0; x < pw; ++x, g += step) keys[size_t(y) * pw + x] = g[FI_RGBA_BLUE];
+    for (unsigned x = 0; x < pw; ++x, g += step) keys[y * pw + x] = g[FI_RGBA_BLUE];
     rows[y] = FreeImage_GetScanLine(padded.get(), int(y));
-  }
+  });
   grey.reset();
   const uint32_t side = 2 * r + 1;
-  uint32_t hist[256] = {};
   const Deadline deadline = CurrentDeadline();
-  for (unsigned y = 0; y < h; ++y) {
-    if (deadline.Passed()) return false;  // time limit
-    BYTE* d = FreeImage_GetScanLine(image, int(y));
-    for (unsigned x = 0; x < w; ++x, d += step) {
-      uint32_t best = 0;
-      const BYTE* colour = nullptr;
-      for (uint32_t wy = 0; wy < side; ++wy) {
-        const uint8_t* k = &keys[size_t(y + wy) * pw + x];
-        for (uint32_t wx = 0; wx < side; ++wx) {
-          const uint32_t n = ++hist[k[wx]];
-          if (n > best) {
-            best = n;
-            colour = rows[y + wy] + size_t(x + wx) * step;
+  std::atomic<bool> late{false};
+  // Rows are independent; each piece counts in a histogram of its own, which
+  // every pixel leaves cleared.
+  ParallelFor(h, 0, [&](size_t begin, size_t end) {
+    uint32_t hist[256] = {};
+    for (size_t row = begin; row < end; ++row) {
+      const unsigned y = unsigned(row);
+      if (late.load(std::memory_order_relaxed) || deadline.Passed()) {
+        late = true;  // time limit
+        return;
+      }
+      BYTE* d = FreeImage_GetScanLine(image, int(y));
+      for (unsigned x = 0; x < w; ++x, d += step) {
+        uint32_t best = 0;
+        const BYTE* colour = nullptr;
+        for (uint32_t wy = 0; wy < side; ++wy) {
+          const uint8_t* k = &keys[size_t(y + wy) * pw + x];
+          for (uint32_t wx = 0; wx < side; ++wx) {
+            const uint32_t n = ++hist[k[wx]];
+            if (n > best) {
+              best = n;
+              colour = rows[y + wy] + size_t(x + wx) * step;
+            }
           }
         }
+        for (uint32_t wy = 0; wy < side; ++wy) {
+          const uint8_t* k = &keys[size_t(y + wy) * pw + x];
+          for (uint32_t wx = 0; wx < side; ++wx) hist[k[wx]] = 0;
+        }
+        d[FI_RGBA_BLUE] = colour[FI_RGBA_BLUE];
+        d[FI_RGBA_GREEN] = colour[FI_RGBA_GREEN];
+        d[FI_RGBA_RED] = colour[FI_RGBA_RED];
       }
-      for (uint32_t wy = 0; wy < side; ++wy) {
-        const uint8_t* k = &keys[size_t(y + wy) * pw + x];
-        for (uint32_t wx = 0; wx < side; ++wx) hist[k[wx]] = 0;
-      }
-      d[FI_RGBA_BLUE] = colour[FI_RGBA_BLUE];
-      d[FI_RGBA_GREEN] = colour[FI_RGBA_GREEN];
-      d[FI_RGBA_RED] = colour[FI_RGBA_RED];
     }
-  }
-  return true;
+  });
+  return !late;
 }
 
 bool ApplySoftGlow(FIBITMAP* image, uint32_t nBlur, int32_t nBrightness, int32_t nContrast) {
@@ -142,7 +154,7 @@ bool ApplySoftGlow(FIBITMAP* image, uint32_t nBlur, int32_t nBrightness, int32_t
   if (!brightness.Apply() || !contrast.Apply()) return false;
   const unsigned w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
   const unsigned step = FreeImage_GetBPP(image) / 8;
-  for (unsigned y = 0; y < h; ++y) {
+  ParallelRows(h, [&](size_t y) {
     BYTE* d = FreeImage_GetScanLine(image, int(y));
     const BYTE* g = FreeImage_GetScanLine(glow.get(), int(y));
     for (unsigned x = 0; x < w; ++x, d += step, g += step)
@@ -150,7 +162,7 @@ bool ApplySoftGlow(FIBITMAP* image, uint32_t nBlur, int32_t nBrightness, int32_t
         const unsigned m = (255u - g[ch]) * (255u - d[ch]) + 128;
         d[ch] = BYTE(255 - ((m / 256 + m) >> 8));
       }
-  }
+  });
   return true;
 }
 

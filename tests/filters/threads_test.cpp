@@ -54,6 +54,9 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"TileReflect", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 0, 9, 3, true, {}); }},
       {"TileReflect turned", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 20, 9, 3, false, {}); }},
       {"Median", [](CImagingEngine& e) { return ops::FilterMedian(e, 5, {}); }},
+      {"OilPaint", [](CImagingEngine& e) { return ops::FilterOilPaint(e, 2, {}); }},
+      {"SoftGlow", [](CImagingEngine& e) { return ops::FilterSoftGlow(e, 3, 10, 20, {}); }},
+      {"Illusion", [](CImagingEngine& e) { return ops::FilterIllusion(e, 7, {}); }},
       {"BlurGaussian", [](CImagingEngine& e) { return ops::FilterBlurGaussian(e, 9, 4, {}); }},
       {"BlurGaussian in a region",
        [](CImagingEngine& e) {
