@@ -57,49 +57,61 @@ bool CAverageBlur::Apply() {
   const uint64_t area = uint64_t(g) * g;
 
   // Column sums over the window's g scan lines: blue, green, red weighted by
-  // alpha, and the alpha itself. 64 bits: g can reach thousands.
-  std::vector<uint64_t> cols(pw * 4, 0);
-  auto addRow = [&](unsigned sy, bool add) {
-    const BYTE* s = FreeImage_GetScanLine(padded.get(), int(sy));
-    uint64_t* c4 = cols.data();
-    for (size_t x = 0; x < pw; ++x, s += 4, c4 += 4) {
-      const uint64_t a = s[FI_RGBA_ALPHA];
-      const uint64_t vb = s[FI_RGBA_BLUE] * a, vg = s[FI_RGBA_GREEN] * a, vr = s[FI_RGBA_RED] * a;
-      if (add) {
-        c4[0] += vb, c4[1] += vg, c4[2] += vr, c4[3] += a;
-      } else {
-        c4[0] -= vb, c4[1] -= vg, c4[2] -= vr, c4[3] -= a;
+  // alpha, and the alpha itself. 64 bits: g can reach thousands. The sums
+  // are exact integers, so a band of rows that starts its own sums at its
+  // first row gives the same bytes as one pass over the image.
+  auto band = [&](size_t begin, size_t end) {
+    std::vector<uint64_t> cols(pw * 4, 0);
+    auto addRow = [&](unsigned sy, bool add) {
+      const BYTE* s = FreeImage_GetScanLine(padded.get(), int(sy));
+      uint64_t* c4 = cols.data();
+      for (size_t x = 0; x < pw; ++x, s += 4, c4 += 4) {
+        const uint64_t a = s[FI_RGBA_ALPHA];
+        const uint64_t vb = s[FI_RGBA_BLUE] * a, vg = s[FI_RGBA_GREEN] * a, vr = s[FI_RGBA_RED] * a;
+        if (add) {
+          c4[0] += vb, c4[1] += vg, c4[2] += vr, c4[3] += a;
+        } else {
+          c4[0] -= vb, c4[1] -= vg, c4[2] -= vr, c4[3] -= a;
+        }
+      }
+    };
+    for (unsigned r = 0; r < g; ++r) addRow(unsigned(begin) + r, true);
+    for (unsigned y = unsigned(begin); y < end; ++y) {
+      if (y > begin) {
+        addRow(y + g - 1, true);
+        addRow(y - 1, false);
+      }
+      uint64_t sb = 0, sg = 0, sr = 0, sa = 0;
+      for (unsigned x = 0; x < g; ++x) {
+        const uint64_t* c4 = &cols[size_t(x) * 4];
+        sb += c4[0], sg += c4[1], sr += c4[2], sa += c4[3];
+      }
+      BYTE* d = FreeImage_GetScanLine(m_image, int(y));
+      for (unsigned x = 0; x < w; ++x, d += step) {
+        if (x > 0) {
+          const uint64_t* in = &cols[size_t(x + g - 1) * 4];
+          const uint64_t* out = &cols[size_t(x - 1) * 4];
+          sb += in[0] - out[0], sg += in[1] - out[1], sr += in[2] - out[2], sa += in[3] - out[3];
+        }
+        if (sa) {
+          d[FI_RGBA_BLUE] = BYTE(sb / sa);
+          d[FI_RGBA_GREEN] = BYTE(sg / sa);
+          d[FI_RGBA_RED] = BYTE(sr / sa);
+        } else {
+          d[FI_RGBA_BLUE] = d[FI_RGBA_GREEN] = d[FI_RGBA_RED] = 0;
+        }
+        if (is32) d[FI_RGBA_ALPHA] = BYTE(sa / area);
       }
     }
   };
-  for (unsigned r = 0; r < g; ++r) addRow(r, true);
-  for (unsigned y = 0; y < h; ++y) {
-    if (y > 0) {
-      addRow(y + g - 1, true);
-      addRow(y - 1, false);
-    }
-    uint64_t sb = 0, sg = 0, sr = 0, sa = 0;
-    for (unsigned x = 0; x < g; ++x) {
-      const uint64_t* c4 = &cols[size_t(x) * 4];
-      sb += c4[0], sg += c4[1], sr += c4[2], sa += c4[3];
-    }
-    BYTE* d = FreeImage_GetScanLine(m_image, int(y));
-    for (unsigned x = 0; x < w; ++x, d += step) {
-      if (x > 0) {
-        const uint64_t* in = &cols[size_t(x + g - 1) * 4];
-        const uint64_t* out = &cols[size_t(x - 1) * 4];
-        sb += in[0] - out[0], sg += in[1] - out[1], sr += in[2] - out[2], sa += in[3] - out[3];
-      }
-      if (sa) {
-        d[FI_RGBA_BLUE] = BYTE(sb / sa);
-        d[FI_RGBA_GREEN] = BYTE(sg / sa);
-        d[FI_RGBA_RED] = BYTE(sr / sa);
-      } else {
-        d[FI_RGBA_BLUE] = d[FI_RGBA_GREEN] = d[FI_RGBA_RED] = 0;
-      }
-      if (is32) d[FI_RGBA_ALPHA] = BYTE(sa / area);
-    }
-  }
+  // A band repeats the window's g rows to start its sums: bands of at least
+  // 2g rows, one a thread.
+  const unsigned threads = ThreadCount();
+  const size_t per = (size_t(h) + threads - 1) / threads;
+  if (threads == 1 || per < 2 * size_t(g))
+    band(0, h);
+  else
+    ParallelFor(h, per, band);
   return true;
 }
 

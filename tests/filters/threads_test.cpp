@@ -54,6 +54,7 @@ TEST(Threads, FiltersGiveTheSameBytesAtAnyThreadCount) {
       {"TileReflect", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 0, 9, 3, true, {}); }},
       {"TileReflect turned", [](CImagingEngine& e) { return ops::FilterTileReflect(e, 20, 9, 3, false, {}); }},
       {"Median", [](CImagingEngine& e) { return ops::FilterMedian(e, 5, {}); }},
+      {"BlurAverage", [](CImagingEngine& e) { return ops::FilterBlurAverage(e, 4, {}); }},
       {"OilPaint", [](CImagingEngine& e) { return ops::FilterOilPaint(e, 2, {}); }},
       {"SoftGlow", [](CImagingEngine& e) { return ops::FilterSoftGlow(e, 3, 10, 20, {}); }},
       {"Illusion", [](CImagingEngine& e) { return ops::FilterIllusion(e, 7, {}); }},
