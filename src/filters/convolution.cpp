@@ -23,10 +23,10 @@ BitmapPtr PadBitmapReplicated(FIBITMAP* image, uint32_t pad) {
   const uint64_t w = FreeImage_GetWidth(image), h = FreeImage_GetHeight(image);
   const uint64_t pw = w + 2ull * pad, ph = h + 2ull * pad;
   if (pw > 65536 || ph > 65536) return nullptr;
-  BitmapPtr out(FreeImage_Allocate(int(pw), int(ph), 32));
+  BitmapPtr out = AllocatePixels(pw, ph, 32);
   if (!out) return nullptr;
   const unsigned step = FreeImage_GetBPP(image) / 8;
-  for (uint64_t y = 0; y < ph; ++y) {
+  ParallelRows(ph, [&](size_t y) {
     // Scan line y of the copy repeats scan line clamp(y - pad) of the image.
     const uint64_t sy = y < pad ? 0 : (y - pad >= h ? h - 1 : y - pad);
     const BYTE* src = FreeImage_GetScanLine(image, int(sy));
@@ -39,7 +39,7 @@ BitmapPtr PadBitmapReplicated(FIBITMAP* image, uint32_t pad) {
       d[FI_RGBA_RED] = s[FI_RGBA_RED];
       d[FI_RGBA_ALPHA] = step == 4 ? s[FI_RGBA_ALPHA] : 255;
     }
-  }
+  });
   return out;
 }
 
