@@ -97,8 +97,7 @@ BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_
   const unsigned bpp = FreeImage_GetBPP(source);
   const uint64_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
   const uint64_t result = PitchOf(width, bpp) * height;
-  const bool own = FreeImage_GetImageType(source) == FIT_BITMAP && (bpp == 24 || bpp == 32);
-  const uint64_t between = own ? 0 : std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
+  const uint64_t between = RescalesHere(source) ? 0 : std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
   if (!MayMakeBitmap(width, height, bpp)) return nullptr;
   if (!MemoryCanHold(result + between)) {
     NoteFailure(ErrorCode::OutOfMemory, "not enough memory to rescale to " + std::to_string(width) + " x " +

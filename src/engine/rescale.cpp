@@ -224,6 +224,12 @@ class RowCache {
 
 }  // namespace
 
+bool RescalesHere(FIBITMAP* source) {
+  if (!source || FreeImage_GetImageType(source) != FIT_BITMAP) return false;
+  const unsigned bpp = FreeImage_GetBPP(source);
+  return bpp == 24 || bpp == 32;
+}
+
 BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMAGE_FILTER filter) {
   Kernel kernel;
   if (!source || !FreeImage_HasPixels(source) || width <= 0 || height <= 0 || !KernelOf(filter, kernel))
@@ -231,29 +237,27 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
   const unsigned bpp = FreeImage_GetBPP(source);
   const unsigned W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
   const unsigned w = unsigned(width), h = unsigned(height);
-  if (FreeImage_GetImageType(source) != FIT_BITMAP || (bpp != 24 && bpp != 32) || (w == W && h == H))
-    return BitmapPtr(FreeImage_Rescale(source, width, height, filter));
+  if (!RescalesHere(source) || (w == W && h == H)) return BitmapPtr(FreeImage_Rescale(source, width, height, filter));
 
   const unsigned channels = bpp / 8;
   Taps along, across;
   if ((w != W && !along.Build(kernel, w, W)) || (h != H && !across.Build(kernel, h, H))) return nullptr;
   BitmapPtr out = AllocatePixels(w, h, bpp);
   if (!out) return nullptr;
+  auto sourceRow = [&](unsigned i) -> const BYTE* { return FreeImage_GetScanLine(source, int(i)); };
 
   if (h == H) {
     // Along the rows only.
     ParallelRows(h, [&](size_t y) {
-      FilterAlongRow(FreeImage_GetScanLine(source, int(y)), FreeImage_GetScanLine(out.get(), int(y)), along, w,
-                     channels);
+      FilterAlongRow(sourceRow(unsigned(y)), FreeImage_GetScanLine(out.get(), int(y)), along, w, channels);
     });
   } else if (w == W) {
     // Across the rows only, straight from the source.
     const size_t bytes = size_t(W) * channels;
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
       std::vector<double> sums(bytes);
-      auto row = [&](unsigned i) -> const BYTE* { return FreeImage_GetScanLine(source, int(i)); };
       for (size_t y = begin; y < end; ++y)
-        FilterAcrossRows(row, unsigned(y), across, FreeImage_GetScanLine(out.get(), int(y)), bytes, sums.data());
+        FilterAcrossRows(sourceRow, unsigned(y), across, FreeImage_GetScanLine(out.get(), int(y)), bytes, sums.data());
     });
   } else if (w <= W) {
     // Narrower: along the rows first (into bytes, as the two-pass filter
@@ -275,9 +279,8 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
       std::vector<double> sums(bytes);
       std::vector<BYTE> between(bytes);
-      auto row = [&](unsigned i) -> const BYTE* { return FreeImage_GetScanLine(source, int(i)); };
       for (size_t y = begin; y < end; ++y) {
-        FilterAcrossRows(row, unsigned(y), across, between.data(), bytes, sums.data());
+        FilterAcrossRows(sourceRow, unsigned(y), across, between.data(), bytes, sums.data());
         FilterAlongRow(between.data(), FreeImage_GetScanLine(out.get(), int(y)), along, w, channels);
       }
     });

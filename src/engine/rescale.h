@@ -16,6 +16,11 @@
 
 namespace pixavon {
 
+// Whether RescaleLikeFreeImage computes `source`'s rescale itself (24- and
+// 32-bit images), keeping only a few intermediate rows per thread; other
+// images go to FreeImage_Rescale and its whole intermediate image.
+bool RescalesHere(FIBITMAP* source);
+
 // What FreeImage_Rescale(source, width, height, filter) returns: null where
 // it gives null (no pixels, a size of 0 or less, an unknown filter, an
 // allocation that fails).

@@ -296,16 +296,18 @@ bool SplashPlain(FIBITMAP* b, uint32_t nLevel) {
   // Two draws a pixel; scan line y starts where a sequential run would.
   CRandomGenerator& generator = ThreadRandomGenerator();
   const uint64_t perRow = uint64_t(w) * 2;
-  ParallelRows(h, [&, start = generator](size_t row) {
-    CRandomGenerator g = start;
-    g.Advance(perRow * row);
-    const unsigned y = unsigned(row);
+  ParallelFor(h, 0, [&, start = generator](size_t begin, size_t end) {
     std::vector<const BYTE*> source(s);
-    for (uint32_t k = 0; k < s; ++k) {
-      const int64_t r = int64_t(y) - s / 2 + k;
-      source[k] = r >= 0 && r < h ? FreeImage_GetScanLine(copy.get(), int(r)) : nullptr;
+    for (size_t row = begin; row < end; ++row) {
+      const unsigned y = unsigned(row);
+      for (uint32_t k = 0; k < s; ++k) {
+        const int64_t r = int64_t(y) - s / 2 + k;
+        source[k] = r >= 0 && r < h ? FreeImage_GetScanLine(copy.get(), int(r)) : nullptr;
+      }
+      CRandomGenerator g = start;
+      g.Advance(perRow * row);
+      SplashRow(g, FreeImage_GetScanLine(b, int(y)), y, w, h, step, s, source.data());
     }
-    SplashRow(g, FreeImage_GetScanLine(b, int(y)), y, w, h, step, s, source.data());
   });
   generator.Advance(perRow * h);
   return true;
@@ -328,9 +330,14 @@ bool Splash(FIBITMAP* b, uint32_t nLevel) {
   PixelScratch edges(uint64_t(pieces) * (s - 1) * pitch);
   if (!edges.data()) return false;
   auto edgeRow = [&](size_t piece, unsigned i) { return edges.data() + (piece * (s - 1) + i) * pitch; };
+  auto linesOf = [&](size_t piece, int64_t& begin, int64_t& end) {
+    begin = int64_t(piece) * per;
+    end = std::min<int64_t>(h, begin + per);
+  };
   ParallelFor(pieces, 1, [&](size_t first, size_t last) {
     for (size_t piece = first; piece < last; ++piece) {
-      const int64_t begin = int64_t(piece) * per, end = std::min<int64_t>(h, begin + per);
+      int64_t begin, end;
+      linesOf(piece, begin, end);
       for (unsigned i = 0; i < below; ++i)
         if (begin - below + i >= 0)
           std::memcpy(edgeRow(piece, i), FreeImage_GetScanLine(b, int(begin - below + i)), pitch);
@@ -346,7 +353,8 @@ bool Splash(FIBITMAP* b, uint32_t nLevel) {
     std::vector<BYTE> ring(size_t(below + 1) * pitch);
     std::vector<const BYTE*> source(s);
     for (size_t piece = first; piece < last; ++piece) {
-      const int64_t begin = int64_t(piece) * per, end = std::min<int64_t>(h, begin + per);
+      int64_t begin, end;
+      linesOf(piece, begin, end);
       for (int64_t y = begin; y < end; ++y) {
         BYTE* d = FreeImage_GetScanLine(b, int(y));
         std::memcpy(&ring[size_t(y % (below + 1)) * pitch], d, pitch);
