@@ -133,14 +133,23 @@ AddonData& Data(Napi::Env env) { return *env.GetInstanceData<AddonData>(); }
 
 // --------------------------------------------------------------- arguments
 
-// Variants built for one call; frees what they own.
+// Variants built for one call; frees what they own. A byte argument is
+// borrowed, not copied: its array points into the caller's Buffer, which
+// `keep` holds until the call has finished (touching fresh memory on the
+// main thread while a worker decodes is what makes an event loop late).
+// As with Node's own asynchronous writes, the Buffer must not be
+// transferred while a call that reads it runs.
 class Args {
  public:
   Args() = default;
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
-  Args(Args&& o) noexcept : v_(std::move(o.v_)) { o.v_.clear(); }
+  Args(Args&& o) noexcept : v_(std::move(o.v_)), borrowed_(std::move(o.borrowed_)), keep_(std::move(o.keep_)) {
+    o.v_.clear();
+    o.borrowed_.clear();
+  }
   ~Args() {
+    for (PxSafeArray* a : borrowed_) a->pvData = nullptr;  // not ours to free
     for (auto& v : v_) PxVariantClear(&v);
   }
   PxVariant& Add() {
@@ -148,11 +157,17 @@ class Args {
     PxVariantInit(&v_.back());
     return v_.back();
   }
+  void Borrow(PxSafeArray* a, const Napi::Value& owner) {
+    borrowed_.push_back(a);
+    keep_.push_back(Napi::Persistent(owner));
+  }
   const PxVariant* data() const { return v_.empty() ? nullptr : v_.data(); }
   uint32_t size() const { return static_cast<uint32_t>(v_.size()); }
 
  private:
   std::vector<PxVariant> v_;
+  std::vector<PxSafeArray*> borrowed_;
+  std::vector<Napi::Reference<Napi::Value>> keep_;
 };
 
 std::string JsTypeName(const Napi::Value& v) {
@@ -239,13 +254,19 @@ bool BytesOf(const Napi::Value& v, const uint8_t** data, size_t* size) {
   return false;
 }
 
-void SetBytes(PxVariant& var, const uint8_t* data, size_t size) {
+// A one-dimensional byte array over the caller's bytes (see Args).
+void SetBytes(PxVariant& var, Args& args, const Napi::Value& owner, const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) throw std::length_error("more than 4 GiB of bytes");
-  PxSafeArray* a = PxSafeArrayCreateVector(PX_VT_UI1, 0, static_cast<uint32_t>(size));
+  auto* a = static_cast<PxSafeArray*>(std::calloc(1, sizeof(PxSafeArray)));
   if (!a) throw std::bad_alloc();
-  if (size) std::memcpy(a->pvData, data, size);
+  a->cDims = 1;
+  a->cbElements = 1;
+  a->rgsabound[0].cElements = static_cast<uint32_t>(size);
+  a->rgsabound[0].lLbound = 0;
+  a->pvData = const_cast<uint8_t*>(data);
   var.vt = PX_VT_ARRAY | PX_VT_UI1;
   var.u.parray = a;
+  args.Borrow(a, owner);
 }
 
 std::string Lower(std::string s) {
@@ -281,7 +302,8 @@ bool ExtendedFormats() {
 }
 
 // One argument, as parameter p of member m takes it.
-void Convert(Napi::Env env, const Member& m, const Param& p, const Napi::Value& v, PxVariant& var, bool raiseErrors) {
+void Convert(Napi::Env env, const Member& m, const Param& p, const Napi::Value& v, Args& args, bool raiseErrors) {
+  PxVariant& var = args.Add();
   auto wrong = [&](const char* expected) -> void {
     throw Napi::TypeError::New(env, m.name + ": " + p.name + " must be " + expected + ", not " + JsTypeName(v));
   };
@@ -367,7 +389,7 @@ void Convert(Napi::Env env, const Member& m, const Param& p, const Napi::Value& 
   } else if (isString) {
     SetText(var, v.As<Napi::String>());
   } else if (isBytes) {
-    SetBytes(var, bytes, nBytes);
+    SetBytes(var, args, v, bytes, nBytes);
   }
 }
 
@@ -381,15 +403,14 @@ Args BuildArgs(const Napi::CallbackInfo& info, const Member& m, bool raiseErrors
   Args args;
   size_t n = std::max(given, m.minArgs);
   for (size_t i = 0; i < n; ++i) {
-    PxVariant& var = args.Add();
-    Convert(env, m, m.params[i], i < info.Length() ? info[i] : env.Undefined(), var, raiseErrors);
+    Convert(env, m, m.params[i], i < info.Length() ? info[i] : env.Undefined(), args, raiseErrors);
   }
   return args;
 }
 
 // ------------------------------------------------------------------ results
 
-Napi::Value ToJs(Napi::Env env, const PxVariant& v) {
+Napi::Value ToJs(Napi::Env env, PxVariant& v) {
   switch (v.vt) {
     case PX_VT_EMPTY:
     case PX_VT_NULL: return env.Undefined();
@@ -399,10 +420,15 @@ Napi::Value ToJs(Napi::Env env, const PxVariant& v) {
       return Napi::String::New(env, reinterpret_cast<const char16_t*>(v.u.bstrVal), PxSysStringLen(v.u.bstrVal));
     }
     case PX_VT_ARRAY | PX_VT_UI1: {
-      const PxSafeArray* a = v.u.parray;
+      // The Buffer takes the array's bytes as they are (no copy on the main thread).
+      PxSafeArray* a = v.u.parray;
       size_t n = a && a->cDims == 1 ? a->rgsabound[0].cElements : 0;
       if (!n) return Napi::Buffer<uint8_t>::New(env, 0);
-      return Napi::Buffer<uint8_t>::Copy(env, static_cast<const uint8_t*>(a->pvData), n);
+      Napi::Value b = Napi::Buffer<uint8_t>::New(env, static_cast<uint8_t*>(a->pvData), n,
+                                                 [a](Napi::Env, uint8_t*) { PxSafeArrayDestroy(a); });
+      v.vt = PX_VT_EMPTY;
+      v.u.parray = nullptr;
+      return b;
     }
     case PX_VT_R4: return Napi::Number::New(env, v.u.fltVal);
     case PX_VT_R8: return Napi::Number::New(env, v.u.dblVal);
@@ -713,7 +739,7 @@ void Imaging::Set(const Napi::CallbackInfo& info, const Napi::Value& value) {
   NotBusy(env, m.name);
   Args args;
   if (value.IsUndefined()) throw Napi::TypeError::New(env, m.name + ": a value is required");
-  Convert(env, m, m.params.at(0), value, args.Add(), raiseErrors_);
+  Convert(env, m, m.params.at(0), value, args, raiseErrors_);
   Outcome out;
   Run(obj, m, PX_DISPATCH_PROPERTYPUT, args, out);
   Settle(env, m, PX_DISPATCH_PROPERTYPUT, out);
@@ -753,7 +779,7 @@ Napi::Value Imaging::SetAsync(const Napi::CallbackInfo& info) {
     Live(env, "setAsync");
     if (info[1].IsUndefined()) throw Napi::TypeError::New(env, m.name + ": a value is required");
     Args args;
-    Convert(env, m, m.params.at(0), info[1], args.Add(), raiseErrors_);
+    Convert(env, m, m.params.at(0), info[1], args, raiseErrors_);
     auto* job = new CallJob(env, this, info.This().As<Napi::Object>(), m, PX_DISPATCH_PROPERTYPUT, std::move(args));
     Napi::Promise p = job->Promise();
     Enqueue(job);
