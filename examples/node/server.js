@@ -21,7 +21,8 @@ try {
 }
 const { Imaging, PixavonError, setOption } = pixavon;
 
-setOption('policy', 'strict');
+// SERVER_POLICY names another preset or policy file (bench/node compares the two).
+setOption('policy', process.env.SERVER_POLICY || 'strict');
 
 const MAX_BODY = 50 * 1024 * 1024;
 
