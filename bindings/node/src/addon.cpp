@@ -114,10 +114,11 @@ const char* ResultName(int32_t t) {
 const char* KindName(int32_t k) { return k == PX_KIND_GET ? "get" : k == PX_KIND_GETPUT ? "get/put" : "method"; }
 
 const char* ErrorCodeName(int32_t code) {
-  static const char* names[] = {"PX_ERR_NONE",     "PX_ERR_NO_IMAGE", "PX_ERR_BAD_ARGUMENT", "PX_ERR_UNSUPPORTED_FORMAT",
-                                "PX_ERR_DECODER",  "PX_ERR_TOO_LARGE", "PX_ERR_OUT_OF_MEMORY", "PX_ERR_IO",
-                                "PX_ERR_NETWORK",  "PX_ERR_RENDERER", "PX_ERR_INTERNAL",     "PX_ERR_TIME_LIMIT",
-                                "PX_ERR_POLICY",   "PX_ERR_FAILED"};
+  static const char* names[] = {
+      "PX_ERR_NONE",    "PX_ERR_NO_IMAGE",  "PX_ERR_BAD_ARGUMENT",  "PX_ERR_UNSUPPORTED_FORMAT",
+      "PX_ERR_DECODER", "PX_ERR_TOO_LARGE", "PX_ERR_OUT_OF_MEMORY", "PX_ERR_IO",
+      "PX_ERR_NETWORK", "PX_ERR_RENDERER",  "PX_ERR_INTERNAL",      "PX_ERR_TIME_LIMIT",
+      "PX_ERR_POLICY",  "PX_ERR_FAILED"};
   return code >= 0 && code < 14 ? names[code] : "PX_ERR_FAILED";
 }
 
@@ -329,12 +330,12 @@ void Convert(Napi::Env env, const Member& m, const Param& p, const Napi::Value& 
     }
     double d = v.As<Napi::Number>().DoubleValue();
     if (!std::isfinite(d))
-      throw Napi::TypeError::New(env, m.name + ": " + p.name + " must be a finite number, not " +
-                                          v.ToString().Utf8Value());
+      throw Napi::TypeError::New(env,
+                                 m.name + ": " + p.name + " must be a finite number, not " + v.ToString().Utf8Value());
     if (raiseErrors && d < 0 && (p.value == PX_VALUE_UINT || p.name == "nWidth" || p.name == "nHeight"))
-      ThrowPixavon(env, PX_ERR_BAD_ARGUMENT, m.name,
-                   m.name + ": " + p.name + " must not be negative (" + std::to_string(static_cast<long long>(d)) +
-                       " given)");
+      ThrowPixavon(
+          env, PX_ERR_BAD_ARGUMENT, m.name,
+          m.name + ": " + p.name + " must not be negative (" + std::to_string(static_cast<long long>(d)) + " given)");
     SetNumber(var, d);
   };
   switch (p.value) {
@@ -1005,7 +1006,8 @@ void WritePixels(PxObject* obj, RawInput& in) {
 
 class SetRawJob : public Job {
  public:
-  SetRawJob(Napi::Env env, Imaging* owner, Napi::Object self, RawInput in) : Job(env, owner, self), in_(std::move(in)) {}
+  SetRawJob(Napi::Env env, Imaging* owner, Napi::Object self, RawInput in)
+      : Job(env, owner, self), in_(std::move(in)) {}
 
  private:
   void Work(PxObject* obj) override { WritePixels(obj, in_); }
@@ -1177,8 +1179,8 @@ Napi::Value SetOption(const Napi::CallbackInfo& info) {
   if (!info[1].IsString() && !info[1].IsNumber() && !info[1].IsBoolean())
     throw Napi::TypeError::New(env, "setOption: value must be a string or a number");
   std::string name = info[0].As<Napi::String>().Utf8Value();
-  std::string value = info[1].IsBoolean() ? (info[1].As<Napi::Boolean>().Value() ? "1" : "0")
-                                          : info[1].ToString().Utf8Value();
+  std::string value =
+      info[1].IsBoolean() ? (info[1].As<Napi::Boolean>().Value() ? "1" : "0") : info[1].ToString().Utf8Value();
   if (pxSetOption(name.c_str(), value.c_str()) != PX_S_OK)
     throw Napi::RangeError::New(env, "setOption: the option '" + name + "' refuses the value '" + value + "'");
   return env.Undefined();
