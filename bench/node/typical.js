@@ -5,7 +5,7 @@
 // warm-up, then a fixed number of iterations, `concurrency` at a time.
 //
 //   node bench/node/typical.js --lib ours|sharp --mode sync|async \
-//        [--concurrency 1] [--iterations 100] [--warmup 5] INPUT.jpg
+//        [--concurrency 1] [--iterations 100] [--warmup 5] [--draft] INPUT.jpg
 //
 // Prints one line of JSON: mean ms per request, requests per second, peak
 // resident memory. Threads are set from outside (PIXAVON_THREADS,
@@ -25,6 +25,9 @@ const mode = arg('mode', 'async');
 const concurrency = Number(arg('concurrency', 1));
 const iterations = Number(arg('iterations', 100));
 const warmup = Number(arg('warmup', 5));
+// --draft: ours asks for a reduced JPEG decode (img.draft(800, 600)), as
+// sharp's shrink-on-load does by itself.
+const draft = process.argv.includes('--draft');
 const input = fs.readFileSync(process.argv[process.argv.length - 1]);
 
 let request;
@@ -33,6 +36,7 @@ if (lib === 'ours') {
   if (mode === 'sync') {
     request = async (bytes) => {
       const img = new Imaging({ raiseErrors: true });
+      if (draft) img.draft(800, 600);
       img.LoadFromStream(bytes);
       img.AdjustBrightness(20);
       img.Resize(800, 600, 'Fit');
@@ -46,6 +50,7 @@ if (lib === 'ours') {
     request = async (bytes) => {
       const img = new Imaging({ raiseErrors: true });
       try {
+        if (draft) img.draft(800, 600);
         await img.LoadFromStreamAsync(bytes);
         await img.AdjustBrightnessAsync(20);
         await img.ResizeAsync(800, 600, 'Fit');
@@ -94,7 +99,7 @@ async function run(count) {
   const seconds = (performance.now() - start) / 1000;
   const used = process.cpuUsage(cpu);
   console.log(JSON.stringify({
-    lib, mode, concurrency, iterations,
+    lib, mode, concurrency, iterations, draft,
     msPerRequest: +((seconds * 1000) / iterations).toFixed(2),
     requestsPerSecond: +(iterations / seconds).toFixed(2),
     cpuMsPerRequest: +((used.user + used.system) / 1000 / iterations).toFixed(2),
