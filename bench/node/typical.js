@@ -84,7 +84,8 @@ async function run(count) {
   async function worker() {
     while (next < count) {
       next++;
-      bytes += (await request(input)).length;
+      const png = await request(input);
+      bytes += png.length;
     }
   }
   await Promise.all(Array.from({ length: Math.max(1, concurrency) }, worker));
