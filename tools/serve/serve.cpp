@@ -732,7 +732,10 @@ MHD_Result Access(void* cls, MHD_Connection* connection, const char*, const char
   r.deadline = After(s.config.deadline);
   {
     std::lock_guard<std::mutex> lock(s.queueMutex);
-    if (s.queue.size() >= s.config.queue && s.running >= s.config.workers) {
+    // Idle workers take from the queue at once: room for the queue's length
+    // plus the workers not running anything.
+    const size_t idle = s.config.workers > s.running ? s.config.workers - s.running : 0;
+    if (s.queue.size() >= s.config.queue + idle) {
       return SendNow(s, r, 503, "", "the queue is full", "queue_full");
     }
     r.queued = true;
@@ -834,6 +837,16 @@ bool ConfigureComponent(const Config& c, std::string& why) {
   if (!callLimitSet && pxSetOption("max_call_seconds", limit.c_str()) != PX_S_OK) {
     why = "max_call_seconds refused";
     return false;
+  }
+  // Images from outside and images members make stay within 50 M pixels
+  // (a 12 MP photo has room four times over) unless the configuration says otherwise.
+  for (const char* name : {"max_input_pixels", "max_output_pixels"}) {
+    bool set = false;
+    for (auto& [n, value] : c.options) set = set || n == name;
+    if (!set && pxSetOption(name, "50000000") != PX_S_OK) {
+      why = std::string(name) + " refused";
+      return false;
+    }
   }
   for (auto& [name, value] : c.options) {
     if (pxSetOption(name.c_str(), value.c_str()) != PX_S_OK) {
