@@ -33,6 +33,7 @@ const char* kHelp =
     "  --workers N             requests processed at a time (default: one per processor)\n"
     "  --queue N               requests that may wait for a worker; more are answered 503 (default 64)\n"
     "  --max-body BYTES        largest upload (default 52428800)\n"
+    "  --max-buffered BYTES    uploads held by all requests together; more answer 503 (default 536870912)\n"
     "  --deadline SECONDS      time a request may take once received; 504 after (default 20)\n"
     "  --client-timeout SECONDS  time a client has to send headers and body (default 10)\n"
     "  --idle-timeout SECONDS  time a kept-alive connection may be idle (default 15)\n"
@@ -126,6 +127,9 @@ bool ApplySetting(Config& c, const std::string& rawName, const std::string& valu
   } else if (name == "max_body" || name == "max_body_bytes") {
     if (!number(1, 1e10)) return false;
     c.maxBodyBytes = size_t(n);
+  } else if (name == "max_buffered" || name == "max_buffered_bytes") {
+    if (!number(1, 1e12)) return false;
+    c.maxBufferedBytes = size_t(n);
   } else if (name == "deadline") {
     if (!number(0.1, 3600)) return false;
     c.deadline = n;
@@ -172,6 +176,7 @@ int LoadConfig(int argc, char** argv, Config& c) {
       {"workers", required_argument, nullptr, 'w'},
       {"queue", required_argument, nullptr, 'q'},
       {"max-body", required_argument, nullptr, 'b'},
+      {"max-buffered", required_argument, nullptr, 'B'},
       {"deadline", required_argument, nullptr, 'd'},
       {"client-timeout", required_argument, nullptr, 't'},
       {"idle-timeout", required_argument, nullptr, 'i'},
@@ -233,10 +238,10 @@ int LoadConfig(int argc, char** argv, Config& c) {
                     (eq == std::string::npos ? "a line is NAME = VALUE" : why));
     }
   }
-  static const char* const kEnv[] = {
-      "listen",        "port",     "presets",        "allow_unsigned", "workers", "queue",
-      "max_body",      "deadline", "client_timeout", "idle_timeout",   "grace",   "max_connections",
-      "cache_max_age", "key",      "salt",           "sources",        "policy"};
+  static const char* const kEnv[] = {"listen",       "port",     "presets",         "allow_unsigned", "workers",
+                                     "queue",        "max_body", "max_buffered",    "deadline",       "client_timeout",
+                                     "idle_timeout", "grace",    "max_connections", "cache_max_age",  "key",
+                                     "salt",         "sources",  "policy"};
   for (const char* name : kEnv) {
     std::string var = "PIXAVON_SERVE_";
     for (const char* p = name; *p; ++p) var += char(std::toupper(static_cast<unsigned char>(*p)));

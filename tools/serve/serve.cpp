@@ -250,7 +250,7 @@ struct Request {
   std::vector<std::pair<std::string, Variant>> args;
   std::string argsCanonical;
   std::string body;
-  bool tooLarge = false;
+  bool tooLarge = false, overloaded = false;
   MHD_PostProcessor* form = nullptr;
   bool formFile = false;
   bool queued = false;
@@ -263,9 +263,9 @@ struct Request {
   std::string member, reason, code;
   bool decoded = false, decodeFailed = false;
 
-  ~Request() {
-    if (form) MHD_destroy_post_processor(form);
-  }
+  size_t buffered = 0;  // bytes of `body` counted in Service::buffered
+
+  ~Request();
 };
 
 struct Service {
@@ -287,6 +287,10 @@ struct Service {
   std::mutex connMutex;
   std::set<Connection*> connections;
 
+  // Bytes of bodies held by all requests: uploads beyond max_buffered wait
+  // for no one, they are answered 503.
+  std::atomic<size_t> buffered{0};
+
   std::shared_ptr<const PresetSet> Presets() {
     std::lock_guard<std::mutex> lock(presetMutex);
     return presets;
@@ -294,6 +298,28 @@ struct Service {
 };
 
 Service* g_service = nullptr;
+
+Request::~Request() {
+  if (form) MHD_destroy_post_processor(form);
+  g_service->buffered -= buffered;
+}
+
+// Takes `size` more bytes of body into the request's account; false when
+// the body limit or the service's total would be passed.
+bool Reserve(Request& r, size_t size) {
+  Service& s = *g_service;
+  if (r.body.size() + size > s.config.maxBodyBytes) {
+    r.tooLarge = true;
+    return false;
+  }
+  if (s.buffered.fetch_add(size) + size > s.config.maxBufferedBytes) {
+    s.buffered -= size;
+    r.overloaded = true;
+    return false;
+  }
+  r.buffered += size;
+  return true;
+}
 
 // ---------------------------------------------------------------- answers
 
@@ -477,10 +503,7 @@ MHD_Result FormField(void* cls, MHD_ValueKind, const char* key, const char* file
   Request& r = *static_cast<Request*>(cls);
   if (!filename && !(key && std::strcmp(key, "image") == 0)) return MHD_YES;
   r.formFile = true;
-  if (r.body.size() + size > g_service->config.maxBodyBytes) {
-    r.tooLarge = true;
-    return MHD_NO;
-  }
+  if (!Reserve(r, size)) return MHD_NO;
   r.body.append(data, size);
   return MHD_YES;
 }
@@ -509,7 +532,7 @@ bool Route(Service& s, Request& r, const char* method, MHD_Result& result) {
   bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
   bool post = std::strcmp(method, "POST") == 0;
   if (get && (path == "/health" || path == "/ready" || path == "/metrics")) {
-    r.presetName = path.substr(1);
+    r.presetName = path;  // a label no preset can have
     if (path == "/metrics") {
       size_t queued, running;
       {
@@ -702,16 +725,15 @@ MHD_Result Access(void* cls, MHD_Connection* connection, const char*, const char
       return MHD_YES;
     }
     if (r.form) {
-      if (MHD_post_process(r.form, uploadData, *uploadSize) != MHD_YES && !r.tooLarge) {
+      if (MHD_post_process(r.form, uploadData, *uploadSize) != MHD_YES && !r.tooLarge && !r.overloaded) {
         *uploadSize = 0;
         return SendNow(s, r, 400, "", "the multipart form cannot be read", "bad_form");
       }
-    } else if (r.body.size() + *uploadSize > s.config.maxBodyBytes) {
-      r.tooLarge = true;
-    } else {
+    } else if (Reserve(r, *uploadSize)) {
       r.body.append(uploadData, *uploadSize);
     }
     *uploadSize = 0;
+    if (r.overloaded) return SendNow(s, r, 503, "", "the service holds as many uploads as it may", "overloaded");
     if (r.tooLarge)
       return SendNow(s, r, 413, "", "the body is larger than " + std::to_string(s.config.maxBodyBytes) + " bytes",
                      "body_too_large");
@@ -761,9 +783,6 @@ void Completed(void* cls, MHD_Connection* connection, void** state, MHD_RequestT
   if (!r) return;
   double seconds = Seconds(Clock::now() - r->start);
   int status = r->status ? r->status : 499;  // 499: the client went away before an answer
-  const char* method = "";
-  if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE))
-    (void)info;
   std::string preset = r->presetName.empty() ? "-" : r->presetName;
   size_t out = why == MHD_REQUEST_TERMINATED_COMPLETED_OK ? r->payload.size() : 0;
   s.metrics.Request(preset, status, seconds, r->body.size(), out);
@@ -775,7 +794,6 @@ void Completed(void* cls, MHD_Connection* connection, void** state, MHD_RequestT
           ",\"bytes_in\":" + std::to_string(r->body.size()) + ",\"bytes_out\":" + std::to_string(out) +
           (r->reason.empty() ? "" : ",\"member\":" + JsonText(r->member) + ",\"reason\":" + JsonText(r->reason)) +
           (why == MHD_REQUEST_TERMINATED_COMPLETED_OK ? "" : ",\"ended\":\"early\"") + "}");
-  (void)method;
   delete r;
   SetDeadline(s, connection, After(s.config.idleTimeout));
   --s.active;
