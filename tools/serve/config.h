@@ -9,17 +9,18 @@
 namespace pixavon::serve {
 
 struct Config {
-  std::string listen = "127.0.0.1";  // address to bind (IPv4 or IPv6)
-  int port = 8080;                   // 0: any free port (logged at start)
-  std::string presets = "presets";   // folder of *.pxs presets
-  bool allowUnsigned = false;        // "_" in place of a signature
-  unsigned workers = 0;              // 0: one per processor
-  unsigned queue = 64;               // requests waiting for a worker; more get 503
-  size_t maxBodyBytes = 50u << 20;   // largest POST body
-  double deadline = 20;              // seconds a request may take once received (504 after)
-  double clientTimeout = 10;         // seconds a client has to send a request's headers and body
-  double idleTimeout = 15;           // seconds a kept-alive connection may sit idle
-  double grace = 25;                 // seconds SIGTERM waits for running requests
+  std::string listen = "127.0.0.1";             // address to bind (IPv4 or IPv6)
+  int port = 8080;                              // 0: any free port (logged at start)
+  std::string presets = "presets";              // folder of *.pxs presets
+  bool allowUnsigned = false;                   // "_" in place of a signature
+  unsigned workers = 0;                         // 0: one per processor
+  unsigned queue = 64;                          // requests waiting for a worker; more get 503
+  size_t maxBodyBytes = 50u << 20;              // largest POST body
+  size_t maxBufferedBytes = size_t(512) << 20;  // bodies held by all requests together
+  double deadline = 20;                         // seconds a request may take once received (504 after)
+  double clientTimeout = 10;                    // seconds a client has to send a request's headers and body
+  double idleTimeout = 15;                      // seconds a kept-alive connection may sit idle
+  double grace = 25;                            // seconds SIGTERM waits for running requests
   unsigned maxConnections = 1024;
   unsigned cacheMaxAge = 3600;                               // Cache-Control max-age of results
   std::string key, salt;                                     // HMAC-SHA256 key and salt (hex)
