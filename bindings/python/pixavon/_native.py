@@ -644,9 +644,7 @@ def _check_types(member, given):
             continue
         if kind in _NUMERIC_PARAMS and not isinstance(value, (int, float)):
             raise _param_error(member, "%s takes a number, not %s" % (name, type(value).__name__), DISP_E_TYPEMISMATCH)
-        if kind == "text" and not isinstance(value, (str, os.PathLike)) and value is not None:
-            raise _param_error(member, "%s takes a text, not %s" % (name, type(value).__name__), DISP_E_TYPEMISMATCH)
-        if kind in ("optional", "variant") and not _passable(value):
+        if not _passable(value):
             raise _param_error(member, "%s cannot take %s" % (name, type(value).__name__), DISP_E_TYPEMISMATCH)
 
 
@@ -1030,6 +1028,7 @@ def _state(img):
         "format_default": img.FormatDefault,
         "format": img.Format,
         "background": (img.BackgroundColor, img.BackgroundOpacity),
+        "transparency": (img.IsTransparent, img.Transparency),
         "properties": {name: getattr(img, name) for name in _PICKLED_PROPERTIES},
     }
 
@@ -1042,8 +1041,13 @@ def _unpickle(state, raise_errors):
     if state["image"]:
         img.SetFormat(state["format"])
     img.SetBackgroundColor(*state["background"])
+    transparent, color = state.get("transparency", (False, 0xFFFFFF))
+    if transparent and img.IsTransparent and img.Transparency != color:
+        img.SetTransparency(1, color)  # a 32-bit image stays as it is; only the colour is stored
+    fresh = Imaging()
     for name, value in state["properties"].items():
-        setattr(img, name, value)
+        if getattr(fresh, name) != value:  # a put may clamp (FontSize 0 gives 1): only what was changed
+            setattr(img, name, value)
     object.__setattr__(img, "_raise_errors", bool(raise_errors))
     return img
 
