@@ -128,6 +128,14 @@ _lib.pxMemberParam.restype = ctypes.c_int32
 _lib.pxMemberParamKeywords.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_char_p),
                                        ctypes.POINTER(ctypes.c_int32), ctypes.c_uint32]
 _lib.pxMemberParamKeywords.restype = ctypes.c_int32
+_lib.pxMemberParamConversion.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int32),
+                                         ctypes.POINTER(ctypes.c_double)]
+_lib.pxMemberParamConversion.restype = ctypes.c_int32
+_HAVE_VALUES = hasattr(_lib, "pxMemberParamValue")
+if _HAVE_VALUES:
+    _lib.pxMemberParamValue.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int32)] + [
+        ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)] * 3
+    _lib.pxMemberParamValue.restype = ctypes.c_int32
 _lib.pxMemberImplemented.argtypes = [ctypes.c_uint32]
 _lib.pxMemberImplemented.restype = ctypes.c_int32
 _lib.PxSysAllocStringLen.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
@@ -368,6 +376,32 @@ def _check(hr, what=""):
         raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (what, hr & 0xFFFFFFFF))
 
 
+# What a parameter takes (PX_VALUE_*), as the member index states it.
+VALUE_TYPES = ("any", "int", "uint", "bool", "text", "color", "keyword", "bytes", "real")
+# The same, for an index that answers only how each parameter is converted (PX_CONV_*).
+_CONVERSION_VALUES = {0: None, 1: "any", 2: "int", 3: "uint", 4: "bool", 5: "int", 6: "uint", 7: "color",
+                      8: "color", 9: "keyword", 10: "text", 11: "int"}
+_TYPED_VALUES = {"int": "int", "unsigned int": "uint", "long": "int", "text": "text"}
+
+
+def _param_value(row, param, ptype):
+    """(value type, default or None, lowest or None, highest or None) of a parameter."""
+    if _HAVE_VALUES:
+        vt, has_def, has_lo, has_hi = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32()
+        d, lo, hi = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
+        if _lib.pxMemberParamValue(row, param, ctypes.byref(vt), ctypes.byref(has_def), ctypes.byref(d),
+                                   ctypes.byref(has_lo), ctypes.byref(lo), ctypes.byref(has_hi),
+                                   ctypes.byref(hi)) == 0:
+            name = VALUE_TYPES[vt.value] if 0 <= vt.value < len(VALUE_TYPES) else "any"
+            return (name, d.value if has_def.value else None, lo.value if has_lo.value else None,
+                    hi.value if has_hi.value else None)
+    conv, d = ctypes.c_int32(), ctypes.c_double()
+    if _lib.pxMemberParamConversion(row, param, ctypes.byref(conv), ctypes.byref(d)) != 0:
+        return ("any", None, None, None)
+    name = _CONVERSION_VALUES.get(conv.value) or _TYPED_VALUES.get(ptype, "any")
+    return (name, d.value if ptype == "optional" else None, None, None)
+
+
 def _param_keywords(row, param):
     """[(word, value), ...] of a keyword parameter, in the conversion's
     order, as the library knows them; None for other parameters."""
@@ -386,18 +420,20 @@ def _load_members():
                                                  ctypes.c_int32(), ctypes.c_char_p(), ctypes.c_uint32())
         _lib.pxMemberInfo(i, ctypes.byref(dispid_), ctypes.byref(name), ctypes.byref(kind),
                           ctypes.byref(result), ctypes.byref(help_), ctypes.byref(n))
-        params, keywords = [], {}
+        params, keywords, values = [], {}, {}
         for p in range(n.value):
             pname, ptype = ctypes.c_char_p(), ctypes.c_int32()
             _lib.pxMemberParam(i, p, ctypes.byref(pname), ctypes.byref(ptype))
             params.append((pname.value.decode(), _PARAM_TYPES[ptype.value]))
+            values[params[-1][0]] = _param_value(i, p, params[-1][1])
             table = _param_keywords(i, p)
             if table:
                 keywords[params[-1][0]] = table
         rows.append({
             "dispid": dispid_.value, "name": name.value.decode(), "kind": _KINDS[kind.value],
             "result": _RESULT_TYPES[result.value], "help": help_.value.decode(), "params": params,
-            "keywords": keywords, "implemented": bool(_lib.pxMemberImplemented(i)), "ranges": {},
+            "keywords": keywords, "implemented": bool(_lib.pxMemberImplemented(i)), "values": values,
+            "ranges": {k: v[2:] for k, v in values.items() if v[2] is not None or v[3] is not None},
         })
     return rows
 
