@@ -87,7 +87,18 @@ def _candidates():
     return [str(c) for c in found if c.exists()] + ["libpixavon.so.1"], False
 
 
+def fontconfig_environment():
+    """{"FONTCONFIG_FILE": ...} when the package carries a font configuration
+    (the wheel: the system's fonts plus a fallback font) and none is chosen
+    in the environment; {} otherwise."""
+    conf = Path(__file__).resolve().parent / "_fonts" / "fonts.conf"
+    if conf.exists() and not os.environ.get("FONTCONFIG_FILE") and not os.environ.get("FONTCONFIG_PATH"):
+        return {"FONTCONFIG_FILE": str(conf)}
+    return {}
+
+
 def _load_library():
+    os.environ.update(fontconfig_environment())  # read by fontconfig when text is first drawn
     names, from_env = _candidates()
     errors = []
     for name in names:
