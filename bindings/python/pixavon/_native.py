@@ -209,6 +209,14 @@ class Variant:
         return "Variant(%d, %r)" % (self.vt, self.value)
 
 
+def _is_buffer(value):
+    try:
+        memoryview(value)
+    except TypeError:
+        return False
+    return True
+
+
 def _is_reader(value):
     return callable(getattr(value, "read", None)) and not isinstance(value, (str, bytes, bytearray, memoryview))
 
@@ -326,6 +334,10 @@ class _Args:
             u.bstrVal = self._bstr(value)
             self.owned.append(var)
         elif isinstance(value, (bytes, bytearray, memoryview)) or _is_reader(value):
+            var.vt = VT_ARRAY | VT_UI1
+            u.parray = self._bytes(stream_bytes(value))
+            self.owned.append(var)
+        elif _is_buffer(value):
             var.vt = VT_ARRAY | VT_UI1
             u.parray = self._bytes(stream_bytes(value))
             self.owned.append(var)
@@ -469,7 +481,7 @@ def dispid(name):
 
 
 _ERROR_NAMES = ("none", "no image", "bad argument", "unsupported format", "decoder", "too large",
-                "out of memory", "io", "network", "renderer", "internal", "time limit", "policy")
+                "out of memory", "io", "network", "renderer", "internal", "time limit", "policy", "failed")
 
 
 class LastError(collections.namedtuple("LastError", "code name text")):
@@ -697,7 +709,7 @@ def _check_types(member, given):
 
 def _passable(value):
     return value is None or isinstance(value, (bool, int, float, str, bytes, bytearray, memoryview,
-                                               os.PathLike)) or _is_reader(value)
+                                               os.PathLike)) or _is_reader(value) or _is_buffer(value)
 
 
 _STATUS_WHY = {DISP_E_BADPARAMCOUNT: "the number of arguments is wrong",
