@@ -139,6 +139,17 @@ PX_API PxHRESULT pxSetOption(const char* name, const char* value);
  * option is not set. A buffer too small receives a truncated value. */
 PX_API int32_t pxGetOption(const char* name, char* buffer, uint32_t size);
 
+/* A new, independent object holding a copy of `object`'s working image (its
+ * pixels, metadata and ICC profile) and of every setting the object keeps:
+ * formats, JPEG flags, web filter, pen, cursor, font (with a font file
+ * loaded by LoadFont), background and transparency, the examined-file
+ * record, a pending draft request and StreamLength. Later calls on either
+ * object leave the other as it is. *copy receives the new object (released
+ * with pxRelease) or NULL. PX_E_POINTER for a null argument, PX_E_OUTOFMEMORY
+ * when the copy cannot be held (pxLastError of `object` tells why). Calls on
+ * `object` from other threads wait while it is copied. */
+PX_API PxHRESULT pxClone(PxObject* object, PxObject** copy);
+
 /* Draft loading: the next load of `object` (file, stream, Base64 or URL)
  * decodes a JPEG at the smallest of the scales 1/1, 1/2, 1/4 and 1/8 that
  * still leaves the image at least `width` wide and `height` high (0 for one

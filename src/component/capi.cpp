@@ -8,17 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "component/frame.h"
 #include "component/member_args.h"
 #include "component/member_index.h"
 #include "compose/file_ops.h"
 #include "engine/bitmaps.h"
 #include "engine/engine.h"
+#include "io/image_info.h"
 #include "io/load.h"
 #include "io/orientation.h"
 #include "pixavon/pixavon.h"
 #include "platform/options.h"
 #include "platform/policy.h"
 #include "platform/text.h"
+#include "text/font_collection.h"
 
 using namespace pixavon;
 
@@ -345,4 +348,155 @@ extern "C" PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t heig
     Fail(*e, ErrorCode::Internal, "pxSetPixels: unexpected failure");
     return PX_E_UNEXPECTED;
   }
+}
+
+namespace {
+
+// The working image as a bitmap of its own: pixels, metadata, ICC profile,
+// resolution and FreeImage's background colour and transparency state.
+BitmapPtr CloneImage(FIBITMAP* from) {
+  if (!from) return nullptr;
+  BitmapPtr copy = CopyPixels(from);
+  if (!copy) return nullptr;
+  CopyMetadataForReplacement(from, copy.get());
+  RGBQUAD background;
+  if (FreeImage_HasBackgroundColor(from) && FreeImage_GetBackgroundColor(from, &background))
+    FreeImage_SetBackgroundColor(copy.get(), &background);
+  FreeImage_SetTransparent(copy.get(), FreeImage_IsTransparent(from));
+  return copy;
+}
+
+// The private font collection again from the font file it was made of.
+bool CloneFonts(const CImagingEngine& from, CImagingEngine& to) {
+  if (!from.m_pFontCollection) return true;
+  FcFontSet* set = FcConfigGetFonts(from.m_pFontCollection->Config(), FcSetApplication);
+  FcChar8* file = nullptr;
+  if (!set || set->nfont < 1 || FcPatternGetString(set->fonts[0], FC_FILE, 0, &file) != FcResultMatch || !file)
+    return false;
+  to.m_pFontCollection = CFontCollection::FromFile(reinterpret_cast<const char*>(file));
+  return to.m_pFontCollection != nullptr;
+}
+
+// Every setting and fact of the engine record, and copies of what it owns.
+// The drawing surface and the text members' font maps are made again on
+// first use; the failure record starts empty.
+ErrorCode CloneEngine(const CImagingEngine& from, CImagingEngine& to, std::string& why) {
+  if (from.m_pImage) {
+    to.ReplaceImage(CloneImage(from.m_pImage.get()));
+    if (!to.m_pImage) {
+      why = "the working image cannot be copied: not enough memory";
+      return ErrorCode::OutOfMemory;
+    }
+  }
+  if (from.m_pInfo) {
+    const CImageInfo& a = *from.m_pInfo;
+    to.m_pInfo.reset(new CImageInfo());
+    CImageInfo& b = *to.m_pInfo;
+    if (a.m_pImage) {
+      b.m_pImage.reset(FreeImage_Clone(a.m_pImage.get()));
+      if (!b.m_pImage) {
+        why = "the examined file's record cannot be copied: not enough memory";
+        return ErrorCode::OutOfMemory;
+      }
+    }
+    b.m_strFilePath = a.m_strFilePath;
+    b.m_strExif = a.m_strExif;
+    b.m_nFormat = a.m_nFormat;
+    b.m_nWidth = a.m_nWidth;
+    b.m_nHeight = a.m_nHeight;
+    b.m_nBitsPerPixel = a.m_nBitsPerPixel;
+    b.m_nFrames = a.m_nFrames;
+    b.m_bIsCMYK = a.m_bIsCMYK;
+    b.m_bIsAnimated = a.m_bIsAnimated;
+    b.m_bHasMultipleFrames = a.m_bHasMultipleFrames;
+  }
+  if (!CloneFonts(from, to)) {
+    why = "the font file LoadFont read can no longer be read";
+    return ErrorCode::Io;
+  }
+  to.m_strFilePath = from.m_strFilePath;
+  for (auto field : {&CImagingEngine::m_strResultPathForWeb, &CImagingEngine::m_strResultFolder,
+                     &CImagingEngine::m_strResultName, &CImagingEngine::m_strResultExtension,
+                     &CImagingEngine::m_strResultWithoutFolder, &CImagingEngine::m_strResultFile,
+                     &CImagingEngine::m_strResultFormat, &CImagingEngine::m_strResultInfoFormat,
+                     &CImagingEngine::m_strResultFileFormat, &CImagingEngine::m_strResultMIME,
+                     &CImagingEngine::m_strResultInfoMIME, &CImagingEngine::m_strResultFileMIME,
+                     &CImagingEngine::m_strResultExif, &CImagingEngine::m_strResultGUID,
+                     &CImagingEngine::m_strResultBase64, &CImagingEngine::m_strCaptchaPhrase,
+                     &CImagingEngine::m_strFontFace})
+    to.*field = from.*field;
+  to.m_nFormat = from.m_nFormat;
+  to.m_nFormatOriginal = from.m_nFormatOriginal;
+  to.m_nFormatDefault = from.m_nFormatDefault;
+  to.m_bWebFilter = from.m_bWebFilter;
+  to.m_bIsCMYK = from.m_bIsCMYK;
+  to.m_bIsAnimated = from.m_bIsAnimated;
+  to.m_bHasMultipleFrames = from.m_bHasMultipleFrames;
+  to.m_nJPEGFlags = from.m_nJPEGFlags;
+  to.m_nBitsPerPixel = from.m_nBitsPerPixel;
+  to.m_nFrames = from.m_nFrames;
+  to.m_nFrame = from.m_nFrame;
+  to.m_nCursorX = from.m_nCursorX;
+  to.m_nCursorY = from.m_nCursorY;
+  to.m_nPenColor = from.m_nPenColor;
+  to.m_bPenAntiAliasing = from.m_bPenAntiAliasing;
+  to.m_nPenWidth = from.m_nPenWidth;
+  to.m_nPenOpacity = from.m_nPenOpacity;
+  to.m_nPenStyle = from.m_nPenStyle;
+  to.m_nPenCap = from.m_nPenCap;
+  to.m_nBackgroundColor = from.m_nBackgroundColor;
+  to.m_nBackgroundOpacity = from.m_nBackgroundOpacity;
+  to.m_nTransparencyColor = from.m_nTransparencyColor;
+  to.m_bTransparent = from.m_bTransparent;
+  to.m_nFontColor = from.m_nFontColor;
+  to.m_nFontSize = from.m_nFontSize;
+  to.m_nFontRotation = from.m_nFontRotation;
+  to.m_nFontOpacity = from.m_nFontOpacity;
+  to.m_nFontAlignment = from.m_nFontAlignment;
+  to.m_bFontAntiAliasing = from.m_bFontAntiAliasing;
+  to.m_bFontBold = from.m_bFontBold;
+  to.m_bFontItalic = from.m_bFontItalic;
+  to.m_bFontUnderline = from.m_bFontUnderline;
+  to.m_bFontStrikeout = from.m_bFontStrikeout;
+  to.m_bDraftPending = from.m_bDraftPending;
+  to.m_nDraftWidth = from.m_nDraftWidth;
+  to.m_nDraftHeight = from.m_nDraftHeight;
+  to.m_bRendererReady = from.m_bRendererReady;
+  return ErrorCode::None;
+}
+
+}  // namespace
+
+extern "C" PxHRESULT pxClone(PxObject* object, PxObject** copy) {
+  if (!copy) return PX_E_POINTER;
+  *copy = nullptr;
+  if (!object || !object->object) return PX_E_POINTER;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return PX_E_OUTOFMEMORY;
+  PxObject* made = nullptr;
+  PxHRESULT hr = pxCreateInstance("Pixavon.Imaging", nullptr, &made);
+  if (hr != PX_S_OK) return hr;
+  CImagingEngine* to = made->object->Engine();
+  std::string why;
+  ErrorCode code = ErrorCode::OutOfMemory;
+  {
+    // The source's call lock: no member call changes it while it is copied.
+    std::lock_guard<std::recursive_mutex> lock(e->m_callLock);
+    e->m_lastError.Clear();
+    try {
+      if (to) code = CloneEngine(*e, *to, why);
+      if (code == ErrorCode::None)
+        MemberFrame::StreamLength(*made->object) = MemberFrame::StreamLength(*object->object);
+    } catch (...) {
+      code = ErrorCode::OutOfMemory;
+      why.clear();
+    }
+    if (code != ErrorCode::None) Fail(*e, code, "pxClone: " + (why.empty() ? std::string("not enough memory") : why));
+  }
+  if (code != ErrorCode::None) {
+    pxRelease(made);
+    return PX_E_OUTOFMEMORY;
+  }
+  *copy = made;
+  return PX_S_OK;
 }

@@ -12,9 +12,9 @@ namespace pixavon {
 
 namespace {
 
-#define PXI_PARAM(n, t, c) \
-  ParamInfo {                                                                                                     \
-    #n, ParamType::t, PXG_CV_##c::kKind, PXG_CV_##c::Table(), PXG_CV_##c::kDefault, PXG_CV_##c::kLo, PXG_CV_##c::kHi \
+#define PXI_PARAM(n, t, c)                                                                                           \
+  ParamInfo {                                                                                                        \
+#n, ParamType::t, PXG_CV_##c::kKind, PXG_CV_##c::Table(), PXG_CV_##c::kDefault, PXG_CV_##c::kLo, PXG_CV_##c::kHi \
   }
 #define P_OPT(n, c) PXI_PARAM(n, Opt, c)
 #define P_VAR(n, c) PXI_PARAM(n, Var, c)
@@ -24,9 +24,9 @@ namespace {
 #define P_BSTR(n) PXI_PARAM(n, Bstr, C_TYPED_BSTR)
 
 // Parameter lists, one array per member (a terminator keeps empty lists legal).
-#define PX_METHOD(id, Name, R, help, ...)                            \
-  constexpr ParamInfo kParams_##Name[] = {__VA_ARGS__ __VA_OPT__(, ) \
-                                              ParamInfo{nullptr, ParamType::Opt, ConvKind::Typed, nullptr, 0, conv::kNoBound, conv::kNoBound}};
+#define PX_METHOD(id, Name, R, help, ...)                                       \
+  constexpr ParamInfo kParams_##Name[] = {__VA_ARGS__ __VA_OPT__(, ) ParamInfo{ \
+      nullptr, ParamType::Opt, ConvKind::Typed, nullptr, 0, conv::kNoBound, conv::kNoBound}};
 #define PX_GET(id, Name, R, help)
 #define PX_GETPUT(id, Name, R, Put, help)
 #include "pixavon/members.inc"

@@ -125,8 +125,7 @@ TEST(MemberIndex, WhatEachParameterAccepts) {
     const uint32_t r = Row(c.member);
     int32_t type = -1, hasDefault = -1, hasLo = -1, hasHi = -1;
     double def = -2, lo = -2, hi = -2;
-    ASSERT_EQ(pxMemberParamValue(r, c.param, &type, &hasDefault, &def, &hasLo, &lo, &hasHi, &hi), PX_S_OK)
-        << c.member;
+    ASSERT_EQ(pxMemberParamValue(r, c.param, &type, &hasDefault, &def, &hasLo, &lo, &hasHi, &hi), PX_S_OK) << c.member;
     EXPECT_EQ(type, c.type) << c.member << " " << c.param;
     EXPECT_EQ(hasDefault, c.hasDefault) << c.member << " " << c.param;
     EXPECT_EQ(def, c.def) << c.member << " " << c.param;
