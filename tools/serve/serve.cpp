@@ -858,10 +858,13 @@ bool ConfigureComponent(const Config& c, std::string& why) {
   }
   // Images from outside and images members make stay within 50 M pixels
   // (a 12 MP photo has room four times over) unless the configuration says otherwise.
-  for (const char* name : {"max_input_pixels", "max_output_pixels"}) {
+  // PNG answers at zlib level 1: about a third of the default's encoding time.
+  const std::pair<const char*, const char*> defaults[] = {
+      {"max_input_pixels", "50000000"}, {"max_output_pixels", "50000000"}, {"png_compression", "1"}};
+  for (auto [name, fallback] : defaults) {
     bool set = false;
     for (auto& [n, value] : c.options) set = set || n == name;
-    if (!set && pxSetOption(name, "50000000") != PX_S_OK) {
+    if (!set && pxSetOption(name, fallback) != PX_S_OK) {
       why = std::string(name) + " refused";
       return false;
     }
