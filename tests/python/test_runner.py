@@ -368,3 +368,20 @@ class CommandLineAndWrites(unittest.TestCase):
                 self.assertEqual(r.returncode, 1, (write, r.returncode, r.stderr))
                 self.assertIn(reason, r.stderr)
                 self.assertEqual(sorted(os.listdir(d)), ["link.png", "target.png"], write)
+
+    def test_png_compression_option(self):
+        # Unset (or 6, or a value that is not a level) writes the default bytes; 1 is larger and decodes the same.
+        lines = ["-e", "Create 300, 200, False, &H336699", "-e", "DrawEllipseFilled 10, 10, 200, 150, &HFF8800",
+                 "-e", 'x = SaveToStream("PNG")', "-e", "Print Len(x)", "-e", "LoadFromStream x",
+                 "-e", "Print GetPixelColor(100, 80), GetPixelColor(290, 190)"]
+        out = {}
+        for level in ("", "6", "x", "1", "9"):
+            env = dict(os.environ, PIXAVON_PNG_COMPRESSION=level)
+            r = subprocess.run([RUNNER, *lines], capture_output=True, text=True, timeout=60, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            size, pixels = r.stdout.splitlines()
+            out[level] = (int(size), pixels)
+        self.assertEqual(out[""], out["6"])
+        self.assertEqual(out[""], out["x"])
+        self.assertGreater(out["1"][0], out["9"][0])
+        self.assertEqual({p for _, p in out.values()}, {out[""][1]})
