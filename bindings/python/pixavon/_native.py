@@ -887,7 +887,9 @@ class Imaging:
             return
         path = _given_file(member, given)
         reason = err.text or "%s answered %r" % (member["name"], value)
-        if path is not None and member["kind"] == "method" and not os.path.exists(path):
+        if path is not None and member["kind"] == "method" and not member["name"].startswith("Save") and \
+                err.code in (_errors.PX_ERR_NONE, _errors.PX_ERR_IO, _errors.PX_ERR_FAILED) and \
+                not os.path.exists(path):
             raise NotFoundError("%s: no such file" % member["name"], member=member["name"], code=err.code,
                                 file=path, last_error=err)
         raise _errors.for_code(err.code)(reason, member=member["name"], code=err.code, file=path, last_error=err)
