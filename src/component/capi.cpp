@@ -415,15 +415,13 @@ ErrorCode CloneEngine(const CImagingEngine& from, CImagingEngine& to, std::strin
     return ErrorCode::Io;
   }
   to.m_strFilePath = from.m_strFilePath;
-  for (auto field : {&CImagingEngine::m_strResultPathForWeb, &CImagingEngine::m_strResultFolder,
-                     &CImagingEngine::m_strResultName, &CImagingEngine::m_strResultExtension,
-                     &CImagingEngine::m_strResultWithoutFolder, &CImagingEngine::m_strResultFile,
-                     &CImagingEngine::m_strResultFormat, &CImagingEngine::m_strResultInfoFormat,
-                     &CImagingEngine::m_strResultFileFormat, &CImagingEngine::m_strResultMIME,
-                     &CImagingEngine::m_strResultInfoMIME, &CImagingEngine::m_strResultFileMIME,
-                     &CImagingEngine::m_strResultExif, &CImagingEngine::m_strResultGUID,
-                     &CImagingEngine::m_strResultBase64, &CImagingEngine::m_strCaptchaPhrase,
-                     &CImagingEngine::m_strFontFace})
+  for (auto field :
+       {&CImagingEngine::m_strResultPathForWeb, &CImagingEngine::m_strResultFolder, &CImagingEngine::m_strResultName,
+        &CImagingEngine::m_strResultExtension, &CImagingEngine::m_strResultWithoutFolder,
+        &CImagingEngine::m_strResultFile, &CImagingEngine::m_strResultFormat, &CImagingEngine::m_strResultInfoFormat,
+        &CImagingEngine::m_strResultFileFormat, &CImagingEngine::m_strResultMIME, &CImagingEngine::m_strResultInfoMIME,
+        &CImagingEngine::m_strResultFileMIME, &CImagingEngine::m_strResultExif, &CImagingEngine::m_strResultGUID,
+        &CImagingEngine::m_strResultBase64, &CImagingEngine::m_strCaptchaPhrase, &CImagingEngine::m_strFontFace})
     to.*field = from.*field;
   to.m_nFormat = from.m_nFormat;
   to.m_nFormatOriginal = from.m_nFormatOriginal;
