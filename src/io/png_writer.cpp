@@ -186,63 +186,44 @@ void FilterRowPlain(const RowFormat& f, const uint8_t* row, const uint8_t* above
 
 namespace {
 
-// The sums of the candidate filters, each in a loop of its own that the
-// compiler vectorises; the chosen filter is then written once.
-uint64_t SumNone(const uint8_t* row, size_t n) {
-  uint64_t s = 0;
-  for (size_t i = 0; i < n; ++i) s += Magnitude(row[i]);
+// Each candidate filter writes its row into scratch memory in a loop of its
+// own (no early exit, so the compiler vectorises it), then the row's sum is
+// taken; the winner is copied out.
+uint32_t MagnitudeSum(const uint8_t* d, size_t n) {
+  uint32_t s = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int v = int8_t(d[i]);
+    s += uint32_t(v < 0 ? -v : v);
+  }
   return s;
 }
 
-uint64_t SumSub(const uint8_t* row, size_t n, size_t bpp) {
-  uint64_t s = 0;
-  for (size_t i = 0; i < bpp && i < n; ++i) s += Magnitude(row[i]);
-  for (size_t i = bpp; i < n; ++i) s += Magnitude(uint8_t(row[i] - row[i - bpp]));
-  return s;
-}
-
-uint64_t SumUp(const uint8_t* row, const uint8_t* above, size_t n) {
-  uint64_t s = 0;
-  for (size_t i = 0; i < n; ++i) s += Magnitude(uint8_t(row[i] - above[i]));
-  return s;
-}
-
-uint64_t SumAvg(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp) {
-  uint64_t s = 0;
-  for (size_t i = 0; i < bpp && i < n; ++i) s += Magnitude(uint8_t(row[i] - above[i] / 2));
-  for (size_t i = bpp; i < n; ++i) s += Magnitude(uint8_t(row[i] - ((above[i] + row[i - bpp]) >> 1)));
-  return s;
-}
-
-uint64_t SumPaeth(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp) {
-  uint64_t s = 0;
-  for (size_t i = 0; i < bpp && i < n; ++i) s += Magnitude(uint8_t(row[i] - above[i]));
-  for (size_t i = bpp; i < n; ++i)
-    s += Magnitude(uint8_t(row[i] - PaethPredictor(row[i - bpp], above[i], above[i - bpp])));
-  return s;
-}
-
-void Apply(uint8_t value, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* out) {
-  out[0] = value;
-  uint8_t* d = out + 1;
+void FilterSub(const uint8_t* row, size_t n, size_t bpp, uint8_t* d) {
   const size_t head = std::min(bpp, n);
-  switch (value) {
-    case PNG_FILTER_VALUE_NONE: std::memcpy(d, row, n); break;
-    case PNG_FILTER_VALUE_SUB:
-      std::memcpy(d, row, head);
-      for (size_t i = bpp; i < n; ++i) d[i] = uint8_t(row[i] - row[i - bpp]);
-      break;
-    case PNG_FILTER_VALUE_UP:
-      for (size_t i = 0; i < n; ++i) d[i] = uint8_t(row[i] - above[i]);
-      break;
-    case PNG_FILTER_VALUE_AVG:
-      for (size_t i = 0; i < head; ++i) d[i] = uint8_t(row[i] - above[i] / 2);
-      for (size_t i = bpp; i < n; ++i) d[i] = uint8_t(row[i] - ((above[i] + row[i - bpp]) >> 1));
-      break;
-    default:
-      for (size_t i = 0; i < head; ++i) d[i] = uint8_t(row[i] - above[i]);
-      for (size_t i = bpp; i < n; ++i) d[i] = uint8_t(row[i] - PaethPredictor(row[i - bpp], above[i], above[i - bpp]));
-      break;
+  for (size_t i = 0; i < head; ++i) d[i] = row[i];
+  for (size_t i = head; i < n; ++i) d[i] = uint8_t(row[i] - row[i - bpp]);
+}
+
+void FilterUp(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* d) {
+  for (size_t i = 0; i < n; ++i) d[i] = uint8_t(row[i] - above[i]);
+}
+
+void FilterAvg(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* d) {
+  const size_t head = std::min(bpp, n);
+  for (size_t i = 0; i < head; ++i) d[i] = uint8_t(row[i] - (above[i] >> 1));
+  for (size_t i = head; i < n; ++i) d[i] = uint8_t(row[i] - ((unsigned(above[i]) + row[i - bpp]) >> 1));
+}
+
+void FilterPaeth(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* d) {
+  const size_t head = std::min(bpp, n);
+  for (size_t i = 0; i < head; ++i) d[i] = uint8_t(row[i] - above[i]);
+  for (size_t i = head; i < n; ++i) {
+    const int16_t a = row[i - bpp], b = above[i], c = above[i - bpp];
+    const int16_t p = int16_t(b - c), q = int16_t(a - c);
+    const int16_t pa = p < 0 ? int16_t(-p) : p, pb = q < 0 ? int16_t(-q) : q;
+    const int16_t r = int16_t(p + q), pc = r < 0 ? int16_t(-r) : r;
+    const int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+    d[i] = uint8_t(row[i] - predicted);
   }
 }
 
@@ -250,19 +231,31 @@ void Apply(uint8_t value, const uint8_t* row, const uint8_t* above, size_t n, si
 
 void FilterRowFast(const RowFormat& f, const uint8_t* row, const uint8_t* above, uint8_t* out) {
   const size_t n = f.rowBytes, bpp = f.pixelBytes;
-  uint8_t best = PNG_FILTER_VALUE_NONE;
-  if ((f.filters & ~unsigned(PNG_FILTER_NONE)) != 0) {
-    bool first = !(f.filters & PNG_FILTER_NONE);
-    uint64_t bestSum = first ? 0 : SumNone(row, n);
-    auto consider = [&](uint8_t value, uint64_t sum) {
-      if (first || sum < bestSum) bestSum = sum, best = value, first = false;
-    };
-    if (f.filters & PNG_FILTER_SUB) consider(PNG_FILTER_VALUE_SUB, SumSub(row, n, bpp));
-    if (f.filters & PNG_FILTER_UP) consider(PNG_FILTER_VALUE_UP, SumUp(row, above, n));
-    if (f.filters & PNG_FILTER_AVG) consider(PNG_FILTER_VALUE_AVG, SumAvg(row, above, n, bpp));
-    if (f.filters & PNG_FILTER_PAETH) consider(PNG_FILTER_VALUE_PAETH, SumPaeth(row, above, n, bpp));
+  out[0] = PNG_FILTER_VALUE_NONE;
+  if ((f.filters & ~unsigned(PNG_FILTER_NONE)) == 0) {
+    std::memcpy(out + 1, row, n);
+    return;
   }
-  Apply(best, row, above, n, bpp, out);
+  thread_local std::vector<uint8_t> scratch;
+  if (scratch.size() < 2 * n) scratch.resize(2 * n);
+  uint8_t* trial = scratch.data();
+  uint8_t* best = scratch.data() + n;
+  bool first = !(f.filters & PNG_FILTER_NONE);
+  uint32_t bestSum = first ? 0 : MagnitudeSum(row, n);
+  const uint8_t* bestRow = row;
+  auto consider = [&](uint8_t value) {
+    const uint32_t sum = MagnitudeSum(trial, n);
+    if (first || sum < bestSum) {
+      bestSum = sum, out[0] = value, first = false;
+      std::swap(trial, best);
+      bestRow = best;
+    }
+  };
+  if (f.filters & PNG_FILTER_SUB) FilterSub(row, n, bpp, trial), consider(PNG_FILTER_VALUE_SUB);
+  if (f.filters & PNG_FILTER_UP) FilterUp(row, above, n, trial), consider(PNG_FILTER_VALUE_UP);
+  if (f.filters & PNG_FILTER_AVG) FilterAvg(row, above, n, bpp, trial), consider(PNG_FILTER_VALUE_AVG);
+  if (f.filters & PNG_FILTER_PAETH) FilterPaeth(row, above, n, bpp, trial), consider(PNG_FILTER_VALUE_PAETH);
+  std::memcpy(out + 1, bestRow, n);
 }
 
 std::vector<uint8_t> FilteredImagePlain(FIBITMAP* bitmap) {
@@ -481,7 +474,9 @@ bool EndPieceOpen(std::vector<uint8_t>& deflated, const uint8_t* raw, size_t raw
   return true;
 }
 
-// Pieces below this many bytes of rows get the deepest search anyway.
+// Pictures of at most kSmallImage bytes of rows get a second, deeper try on
+// every piece; pieces below kSmallPiece the deepest.
+constexpr size_t kSmallImage = size_t(512) << 10;
 constexpr size_t kSmallPiece = size_t(64) << 10;
 
 bool DeflateRows(FIBITMAP* dib, const RowFormat& f, int level, std::vector<Piece>& pieces) {
@@ -490,6 +485,7 @@ bool DeflateRows(FIBITMAP* dib, const RowFormat& f, int level, std::vector<Piece
   pieces.assign(count, Piece());
   std::vector<char> ok(count, 0);
   const size_t line = f.rowBytes + 1;
+  const bool smallImage = line * f.height <= kSmallImage;
   ParallelFor(count, 1, [&](size_t begin, size_t end) {
     std::vector<uint8_t> row(f.rowBytes), above(f.rowBytes), filtered;
     struct Free {
@@ -519,12 +515,14 @@ bool DeflateRows(FIBITMAP* dib, const RowFormat& f, int level, std::vector<Piece
                                                    piece.deflated.data(), piece.deflated.size());
       if (n == 0) continue;
       piece.deflated.resize(n);
-      // Flat pictures (screenshots, drawings, palettes) deflate fast and gain
-      // from a deeper search: a second try, kept when smaller.
+      // A second, deeper try, kept when smaller: on small pictures (where
+      // libdeflate's faster levels can lose a few per cent to zlib's longer
+      // match chains), and on flat ones (screenshots, drawings, palettes),
+      // which deflate fast anyway.
       const size_t raw = filtered.size();
-      if (level >= 6 && (raw < kSmallPiece || n * 3 < raw)) {
+      if (level >= 6 && (smallImage || n * 8 < raw)) {
         const int which = (raw < kSmallPiece || n * 8 < raw) ? 1 : 0;
-        if (!harder[which]) harder[which].reset(libdeflate_alloc_compressor(which ? 12 : 9));
+        if (!harder[which]) harder[which].reset(libdeflate_alloc_compressor(which ? 12 : 10));
         if (!harder[which]) throw std::bad_alloc();
         second.resize(n);
         const size_t m = libdeflate_deflate_compress(harder[which].get(), filtered.data(), raw, second.data(), n);
