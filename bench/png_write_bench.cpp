@@ -120,7 +120,7 @@ int Jpeg(int runs, const std::vector<const char*>& files) {
       unsigned char* out = nullptr;
       unsigned long size = 0;
       if (tjCompress2(tj, FreeImage_GetBits(b.get()), w, int(FreeImage_GetPitch(b.get())), h, TJPF_BGR, &out, &size,
-                      TJSAMP_420, 90, TJFLAG_BOTTOMUP) == 0)
+                      TJSAMP_420, 90, TJFLAG_BOTTOMUP | TJFLAG_ACCURATEDCT) == 0)
         tjBytes.assign(out, out + size);
       tjFree(out);
     });
