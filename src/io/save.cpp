@@ -14,6 +14,7 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "io/png_writer.h"
 #include "platform/files.h"
 #include "platform/heif.h"
 #include "platform/options.h"
@@ -196,6 +197,26 @@ bool FinishEncoded(const PreparedWrite& p, const uint8_t* data, size_t size, std
   return false;  // nothing to add: the caller uses the bytes as they are
 }
 
+// The encoded bytes, finished (FinishEncoded), handed to `use`.
+template <typename F>
+bool UseEncoded(const PreparedWrite& p, const uint8_t* data, size_t size, F&& use) {
+  bool ok = true;
+  try {
+    std::vector<uint8_t> finished;
+    if (FinishEncoded(p, data, size, finished))
+      ok = use(finished.data(), finished.size());
+    else
+      ok = use(data, size);
+  } catch (const std::bad_alloc&) {
+    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while encoding");
+  } catch (const std::exception& x) {
+    ok = NoteFailure(ErrorCode::Internal, std::string("exception while encoding: ") + x.what());
+  } catch (...) {
+    ok = NoteFailure(ErrorCode::Internal, "unknown exception while encoding");
+  }
+  return ok;
+}
+
 // The writer (FreeImage's, or libheif's for AVIF and HEIC) into memory;
 // `use(data, size)` sees the encoded bytes (at least one).
 template <typename F>
@@ -205,6 +226,10 @@ bool Encode(const PreparedWrite& p, F&& use) {
     if (!EncodeHeif(p, bytes) || bytes.empty()) return false;
     return use(bytes.data(), bytes.size());
   }
+  // PNG through our own writer (png_writer.h); FreeImage's writer takes
+  // what it leaves (interlaced output, unusual bitmaps).
+  std::vector<uint8_t> png;
+  if (p.fif == FIF_PNG && WritePng(p.bitmap, p.flags, png)) return UseEncoded(p, png.data(), png.size(), use);
   FIMEMORY* memory = FreeImage_OpenMemory();
   if (!memory) return false;
   bool ok = FreeImage_SaveToMemory(p.fif, p.bitmap, memory, p.flags);
@@ -212,19 +237,7 @@ bool Encode(const PreparedWrite& p, F&& use) {
   DWORD size = 0;
   if (ok) ok = FreeImage_AcquireMemory(memory, &data, &size) && data && size > 0;
   if (!ok) NoteFailure(ErrorCode::Decoder, "the encoder refused the image");
-  try {
-    std::vector<uint8_t> finished;
-    if (ok && FinishEncoded(p, data, size_t(size), finished))
-      ok = use(finished.data(), finished.size());
-    else if (ok)
-      ok = use(static_cast<const uint8_t*>(data), size_t(size));
-  } catch (const std::bad_alloc&) {
-    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while encoding");
-  } catch (const std::exception& x) {
-    ok = NoteFailure(ErrorCode::Internal, std::string("exception while encoding: ") + x.what());
-  } catch (...) {
-    ok = NoteFailure(ErrorCode::Internal, "unknown exception while encoding");
-  }
+  if (ok) ok = UseEncoded(p, static_cast<const uint8_t*>(data), size_t(size), use);
   FreeImage_CloseMemory(memory);
   return ok;
 }
