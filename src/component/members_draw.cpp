@@ -9,7 +9,7 @@
 #include "draw/background.h"
 #include "draw/pixels.h"
 #include "draw/shapes.h"
-#include "effects/button.h"
+#include "compose/button.h"
 
 namespace pixavon {
 

@@ -12,7 +12,7 @@
 #include "core/surface.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
-#include "engine/rescale.h"
+#include "core/rescale.h"
 #include "geometry/skew.h"
 
 namespace pixavon {

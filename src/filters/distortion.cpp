@@ -11,7 +11,7 @@
 #include "core/fill_blend.h"
 #include "core/pixels.h"
 #include "engine/bitmaps.h"
-#include "engine/rescale.h"
+#include "core/rescale.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {

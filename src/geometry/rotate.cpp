@@ -7,7 +7,7 @@
 #include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
-#include "engine/rescale.h"
+#include "core/rescale.h"
 
 namespace pixavon {
 

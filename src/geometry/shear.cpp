@@ -9,7 +9,7 @@
 #include "core/fill_blend.h"
 #include "core/pixels.h"
 #include "engine/properties.h"
-#include "engine/rescale.h"
+#include "core/rescale.h"
 
 namespace pixavon {
 

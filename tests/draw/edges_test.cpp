@@ -2,7 +2,7 @@
 // that draw through the same rasteriser.
 #include "compose/round_edges.h"
 #include "draw/draw_fixture.h"
-#include "effects/button.h"
+#include "compose/button.h"
 
 using namespace pixavon;
 using namespace pixavon::test;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
