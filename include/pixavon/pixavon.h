@@ -106,6 +106,24 @@ PX_API PxHRESULT pxMemberParamConversion(uint32_t index, uint32_t param, int32_t
  * not in the table gives the parameter's default. */
 PX_API int32_t pxMemberParamKeywords(uint32_t index, uint32_t param, const char** words, int32_t* values,
                                      uint32_t capacity);
+/* What parameter `param` of row `index` accepts (PX_VALUE_*), for generated
+ * stubs, type declarations and reference pages. *hasDefault is 1 when a
+ * missing argument takes *def, 0 when it takes the engine's current setting
+ * or a rule of the member's own. A bounded number reports its bounds in *lo
+ * and *hi (*hasLo, *hasHi 0 when that side is open). Keyword words come from
+ * pxMemberParamKeywords, which also answers for keyword parameters the
+ * member reads itself. Any pointer may be NULL. */
+#define PX_VALUE_ANY 0
+#define PX_VALUE_INT 1
+#define PX_VALUE_UINT 2
+#define PX_VALUE_BOOL 3
+#define PX_VALUE_TEXT 4
+#define PX_VALUE_COLOR 5   /* a number 0x00BBGGRR, or an HTML colour text */
+#define PX_VALUE_KEYWORD 6 /* a word of the parameter's table, or its number */
+#define PX_VALUE_BYTES 7   /* a byte array */
+#define PX_VALUE_REAL 8    /* a number that may have a fraction */
+PX_API PxHRESULT pxMemberParamValue(uint32_t index, uint32_t param, int32_t* valueType, int32_t* hasDefault,
+                                    double* def, int32_t* hasLo, double* lo, int32_t* hasHi, double* hi);
 /* Whether the member of a row is implemented (its calls reach the engine). */
 PX_API int32_t pxMemberImplemented(uint32_t index);
 

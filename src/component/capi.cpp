@@ -134,12 +134,34 @@ PxHRESULT pxMemberParamConversion(uint32_t index, uint32_t param, int32_t* conve
 int32_t pxMemberParamKeywords(uint32_t index, uint32_t param, const char** words, int32_t* values, uint32_t capacity) {
   const ParamInfo* p = ParamOf(index, param);
   if (!p) return -1;
-  if (!p->keywords) return 0;
-  for (size_t i = 0; i < p->keywords->count && i < capacity; ++i) {
-    if (words) words[i] = p->keywords->entries[i].word;
-    if (values) values[i] = p->keywords->entries[i].value;
+  const conv::KeywordTable* table = ParamValueOf(*p).keywords;
+  if (!table) return 0;
+  for (size_t i = 0; i < table->count && i < capacity; ++i) {
+    if (words) words[i] = table->entries[i].word;
+    if (values) values[i] = table->entries[i].value;
   }
-  return int32_t(p->keywords->count);
+  return int32_t(table->count);
+}
+
+static_assert(int(ValueType::Any) == PX_VALUE_ANY && int(ValueType::Int) == PX_VALUE_INT &&
+              int(ValueType::UInt) == PX_VALUE_UINT && int(ValueType::Bool) == PX_VALUE_BOOL &&
+              int(ValueType::Text) == PX_VALUE_TEXT && int(ValueType::Color) == PX_VALUE_COLOR &&
+              int(ValueType::Keyword) == PX_VALUE_KEYWORD && int(ValueType::Bytes) == PX_VALUE_BYTES &&
+              int(ValueType::Real) == PX_VALUE_REAL);
+
+PxHRESULT pxMemberParamValue(uint32_t index, uint32_t param, int32_t* valueType, int32_t* hasDefault, double* def,
+                             int32_t* hasLo, double* lo, int32_t* hasHi, double* hi) {
+  const ParamInfo* p = ParamOf(index, param);
+  if (!p) return PX_E_INVALIDARG;
+  ParamValue v = ParamValueOf(*p);
+  if (valueType) *valueType = int32_t(v.type);
+  if (hasDefault) *hasDefault = v.hasDefault;
+  if (def) *def = v.hasDefault ? v.def : 0;
+  if (hasLo) *hasLo = v.lo != conv::kNoBound;
+  if (lo) *lo = v.lo != conv::kNoBound ? double(v.lo) : 0;
+  if (hasHi) *hasHi = v.hi != conv::kNoBound;
+  if (hi) *hi = v.hi != conv::kNoBound ? double(v.hi) : 0;
+  return PX_S_OK;
 }
 
 int32_t pxMemberImplemented(uint32_t index) {

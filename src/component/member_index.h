@@ -26,7 +26,22 @@ struct ParamInfo {
   ConvKind conversion;                 // how a VARIANT argument is read (ConvKind::Typed for the others)
   const conv::KeywordTable* keywords;  // the keyword table, for ConvKind::Keyword
   double def;                          // the default of a missing or unreadable argument
+  int64_t lo, hi;                      // bounds of a bounded number (INT64_MIN: none on that side)
 };
+
+// What a parameter accepts, as the C interface reports it (PX_VALUE_* of
+// pixavon.h): stubs, type declarations and reference pages read this. For a
+// parameter converted by its row, it follows from the conversion; for one the
+// member reads itself (ConvKind::Variant) from ParamValueOf's table.
+enum class ValueType : int32_t { Any, Int, UInt, Bool, Text, Color, Keyword, Bytes, Real };
+struct ParamValue {
+  ValueType type;
+  const conv::KeywordTable* keywords;  // for ValueType::Keyword
+  bool hasDefault;                     // false: a missing argument takes the engine's current setting
+  double def;
+  int64_t lo, hi;
+};
+ParamValue ParamValueOf(const ParamInfo& p);
 
 struct MemberInfo {
   int32_t dispid;

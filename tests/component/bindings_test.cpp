@@ -93,6 +93,70 @@ TEST(LateBinding, NamedRequiredVariantPassedAsMissingTakesItsDefault) {
   EXPECT_EQ(o.Invoke(Id(u"Tint"), DISPATCH_METHOD, args, 1, other, 1, &r), PX_DISP_E_PARAMNOTFOUND);
 }
 
+TEST(MemberIndex, WhatEachParameterAccepts) {
+  // (member, parameter, value type, has a default, default, upper bound or -1, first keyword word)
+  struct Case {
+    const char* member;
+    uint32_t param;
+    int32_t type;
+    int32_t hasDefault;
+    double def;
+    double hi;
+    const char* firstWord;
+  };
+  const Case cases[] = {
+      {"AdjustBrightness", 0, PX_VALUE_INT, 0, 0, -1, nullptr},
+      {"AdjustBrightness", 1, PX_VALUE_KEYWORD, 1, 7, -1, "RGB"},
+      {"AdjustColorBalance", 4, PX_VALUE_BOOL, 1, 1, -1, nullptr},
+      {"DrawFloodFill", 6, PX_VALUE_UINT, 1, 0, 255, nullptr},
+      {"DrawLine", 4, PX_VALUE_COLOR, 1, -1, -1, nullptr},
+      {"LoadFromFile", 0, PX_VALUE_TEXT, 0, 0, -1, nullptr},
+      {"SaveToFile", 0, PX_VALUE_TEXT, 0, 0, -1, nullptr},
+      {"SaveToFile", 3, PX_VALUE_INT, 1, 0, -1, nullptr},
+      // Read by the member itself: no stated default.
+      {"LoadFromStream", 0, PX_VALUE_BYTES, 0, 0, -1, nullptr},
+      {"Straighten", 0, PX_VALUE_REAL, 0, 0, -1, nullptr},
+      {"FileConvert", 3, PX_VALUE_KEYWORD, 0, 0, -1, "Unknown"},
+      {"DrawTextNormal", 6, PX_VALUE_TEXT, 0, 0, -1, nullptr},
+      {"DrawTextNormal", 8, PX_VALUE_COLOR, 0, 0, -1, nullptr},
+      {"DrawTextNormal", 10, PX_VALUE_BOOL, 0, 0, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    const uint32_t r = Row(c.member);
+    int32_t type = -1, hasDefault = -1, hasLo = -1, hasHi = -1;
+    double def = -2, lo = -2, hi = -2;
+    ASSERT_EQ(pxMemberParamValue(r, c.param, &type, &hasDefault, &def, &hasLo, &lo, &hasHi, &hi), PX_S_OK) << c.member;
+    EXPECT_EQ(type, c.type) << c.member << " " << c.param;
+    EXPECT_EQ(hasDefault, c.hasDefault) << c.member << " " << c.param;
+    EXPECT_EQ(def, c.def) << c.member << " " << c.param;
+    EXPECT_EQ(hasHi, c.hi >= 0) << c.member << " " << c.param;
+    if (c.hi >= 0) {
+      EXPECT_EQ(hi, c.hi) << c.member;
+    }
+    const char* word = nullptr;
+    const int32_t n = pxMemberParamKeywords(r, c.param, &word, nullptr, 1);
+    if (c.firstWord) {
+      EXPECT_GT(n, 0) << c.member;
+      EXPECT_STREQ(word, c.firstWord) << c.member;
+    } else {
+      EXPECT_EQ(n, 0) << c.member << " " << c.param;
+    }
+  }
+  EXPECT_EQ(pxMemberParamValue(9999, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            PX_E_INVALIDARG);
+  // Every parameter of every row says what it accepts.
+  for (uint32_t r = 0; r < pxMemberCount(); ++r) {
+    uint32_t n = 0;
+    int32_t kind = 0;
+    ASSERT_EQ(pxMemberInfo(r, nullptr, nullptr, &kind, nullptr, nullptr, &n), PX_S_OK);
+    for (uint32_t p = 0; p < n; ++p) {
+      int32_t type = -1;
+      ASSERT_EQ(pxMemberParamValue(r, p, &type, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PX_S_OK);
+      EXPECT_NE(type, PX_VALUE_ANY) << r << " " << p;
+    }
+  }
+}
+
 TEST(MemberIndex, ParameterConversionsAndKeywordTables) {
   // AdjustBrightness(nPercentage, nChannel, nLeft, ...): a typed int, then the channel table.
   const uint32_t row = Row("AdjustBrightness");
