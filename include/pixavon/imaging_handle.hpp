@@ -42,16 +42,16 @@ PX_API Error LastErrorOf(CPixavonImaging& object);
 // The optional arguments of the text members (DrawTextNormal and the like),
 // by name; what is left out takes the member's default (the current font).
 struct TextOptions {
-  std::optional<uint32_t> width, height;  // the layout box (0: unbounded)
-  std::optional<bool> noWrap;
-  std::optional<std::string_view> face;
-  std::optional<int32_t> size;
-  std::optional<uint32_t> color;   // 0x00BBGGRR
-  std::optional<int32_t> opacity;  // percent
-  std::optional<bool> bold, italic, underline, strikeout, antiAliasing;
-  std::optional<std::string_view> alignment;  // "Left", "Center", "Right"
-  std::optional<int32_t> rotation;            // degrees
-  std::optional<int32_t> shearX, shearY;
+  std::optional<uint32_t> width{}, height{};  // the layout box (0: unbounded)
+  std::optional<bool> noWrap{};
+  std::optional<std::string_view> face{};
+  std::optional<int32_t> size{};
+  std::optional<uint32_t> color{};   // 0x00BBGGRR
+  std::optional<int32_t> opacity{};  // percent
+  std::optional<bool> bold{}, italic{}, underline{}, strikeout{}, antiAliasing{};
+  std::optional<std::string_view> alignment{};  // "Left", "Center", "Right"
+  std::optional<int32_t> rotation{};            // degrees
+  std::optional<int32_t> shearX{}, shearY{};
 };
 
 class Imaging {
