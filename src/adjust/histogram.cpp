@@ -2,6 +2,7 @@
 
 #include "core/fill_blend.h"
 #include "core/region.h"
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"

@@ -17,7 +17,11 @@
 #include "io/image_info.h"
 #include "io/load.h"
 #include "io/orientation.h"
+#include "io/pixel_arrays.h"
+#include "pixavon/imaging_handle.hpp"
+#include "pixavon/log.h"
 #include "pixavon/pixavon.h"
+#include "platform/library_messages.h"
 #include "platform/options.h"
 #include "platform/policy.h"
 #include "platform/text.h"
@@ -207,147 +211,111 @@ int32_t pxGetOption(const char* name, char* buffer, uint32_t size) {
   return int32_t(std::min<size_t>(value->size(), INT32_MAX));
 }
 
-PxHRESULT pxDraft(PxObject* object, uint32_t width, uint32_t height) {
-  if (!object || !object->object) return PX_E_POINTER;
-  CImagingEngine* e = object->object->Engine();
-  if (!e) return PX_E_OUTOFMEMORY;
-  ops::Draft(*e, width, height);
-  return PX_S_OK;
-}
-
-int32_t pxAutoOrient(PxObject* object) {
-  if (!object || !object->object) return 0;
-  CImagingEngine* e = object->object->Engine();
-  if (!e) return 0;
-  e->m_lastError.Clear();
-  try {
-    return ops::AutoOrient(*e) ? 1 : 0;
-  } catch (...) {
-    Fail(*e, ErrorCode::Internal, "AutoOrient failed unexpectedly");
-    return 0;
-  }
-}
-
 }  // extern "C"
 
 extern "C" const char* pxVersion(void) { return PIXAVON_VERSION_STRING; }
 
-namespace {
+namespace pixavon {
+Error LastErrorOf(CPixavonImaging& object) {
+  CImagingEngine* e = object.Engine();
+  if (!e) return {PX_ERR_OUT_OF_MEMORY, "the object has no engine"};
+  std::lock_guard<std::recursive_mutex> lock(e->m_callLock);
+  return {int32_t(e->m_lastError.code), e->m_lastError.text};
+}
+}  // namespace pixavon
 
-// The working image of a C call's object, with the object's failure reason
-// cleared as a member call clears it.
-CImagingEngine* CallEngine(PxObject* object) {
-  if (!object || !object->object) return nullptr;
-  CImagingEngine* e = object->object->Engine();
-  if (e) e->m_lastError.Clear();
-  return e;
+extern "C" void pxSetLogHandler(PxLogHandler handler, void* user) {
+  // The messages start flowing here once FreeImage is up; routing them first
+  // keeps a message of the first load from reaching standard error.
+  EnsureFreeImage();
+  SetLogHandler(handler, user);
 }
 
-// Records why a C call refuses and answers its status.
-PxHRESULT Refuse(CImagingEngine& e, ErrorCode code, std::string cause, PxHRESULT status) {
-  Fail(e, code, std::move(cause));
-  return status;
+namespace {
+
+// The one door of every C function that works on an object: the member frame
+// (component/frame.h) takes the object's call lock, opens the call's time
+// limit, clears the last error on entry, names a failure after the function
+// on exit ("pxSetPixels: 0 x 2 has no pixels"), and turns an exception into
+// a recorded failure. `absent` answers a null handle or an object without an
+// engine; f(engine) answers the rest, and any answer other than `ok` fails.
+// scripts/check-c-frame checks that every such function comes through here.
+template <typename T, typename F>
+T ThroughFrame(PxObject* object, T absent, T ok, T failure, F&& f,
+               const SourceLocation& loc = SourceLocation::current()) {
+  if (!object || !object->object || !object->object->Engine()) return absent;
+  CallFrame frame(*object->object, loc);
+  const T result = frame.Run(failure, std::forward<F>(f));
+  frame.Finish(result != ok);
+  return result;
+}
+
+PxHRESULT StatusOf(ops::PixelCopy outcome) {
+  switch (outcome) {
+    case ops::PixelCopy::Done: return PX_S_OK;
+    case ops::PixelCopy::NoImage: return PX_E_UNEXPECTED;
+    case ops::PixelCopy::BadArgument: return PX_E_INVALIDARG;
+    case ops::PixelCopy::NoMemory: return PX_E_OUTOFMEMORY;
+    case ops::PixelCopy::Unexpected: break;
+  }
+  return PX_E_UNEXPECTED;
 }
 
 }  // namespace
 
+extern "C" PxHRESULT pxDraft(PxObject* object, uint32_t width, uint32_t height) {
+  if (!object || !object->object) return PX_E_POINTER;
+  return ThroughFrame<PxHRESULT>(object, PX_E_OUTOFMEMORY, PX_S_OK, PX_E_UNEXPECTED,
+                                 [&](CImagingEngine& e) -> PxHRESULT {
+                                   ops::Draft(e, width, height);
+                                   return PX_S_OK;
+                                 });
+}
+
+extern "C" int32_t pxAutoOrient(PxObject* object) {
+  return ThroughFrame<int32_t>(object, 0, 1, 0,
+                               [&](CImagingEngine& e) -> int32_t { return ops::AutoOrient(e) ? 1 : 0; });
+}
+
 extern "C" int32_t pxFileAutoOrient(PxObject* object, const char* file, const char* saveAs) {
-  CImagingEngine* e = CallEngine(object);
-  if (!e) return 0;
-  try {
-    if (!file || !*file) return Refuse(*e, ErrorCode::BadArgument, "pxFileAutoOrient: no file given", 0);
-    NotedFailure().Clear();
+  return ThroughFrame<int32_t>(object, 0, 1, 0, [&](CImagingEngine& e) -> int32_t {
+    if (!file || !*file) {
+      Fail(e, ErrorCode::BadArgument, "no file given");
+      return 0;
+    }
     FileTarget target;
     const std::u16string source = ToUtf16(file);
     target.strFile = source;
     if (saveAs && *saveAs) target.strSaveAs = ToUtf16(saveAs);
     if (ops::FileAutoOrient(target, false)) return 1;
-    LastError noted = NotedFailure();
-    NotedFailure().Clear();
-    if (noted.code != ErrorCode::None) return Refuse(*e, noted.code, "pxFileAutoOrient: " + noted.text, 0);
-    return Refuse(*e, ErrorCode::Failed,
-                  std::string("pxFileAutoOrient: ") + file + " could not be read, turned or written", 0);
-  } catch (...) {
-    return Refuse(*e, ErrorCode::Internal, "pxFileAutoOrient: unexpected failure", 0);
-  }
+    // A reason noted on the way is adopted by the frame; this one is for a
+    // failure nobody explained.
+    if (NotedFailure().code == ErrorCode::None)
+      Fail(e, ErrorCode::Failed, std::string(file) + " could not be read, turned or written");
+    return 0;
+  });
 }
 
 extern "C" PxHRESULT pxGetPixels(PxObject* object, uint8_t* buffer, size_t stride, uint32_t channels) {
-  CImagingEngine* e = CallEngine(object);
-  if (!e) return PX_E_POINTER;
-  try {
-    FIBITMAP* image = e->m_pImage.get();
-    if (!image) return Refuse(*e, ErrorCode::NoImage, "pxGetPixels: no image is loaded", PX_E_UNEXPECTED);
-    if (!buffer) return Refuse(*e, ErrorCode::BadArgument, "pxGetPixels: the buffer is null", PX_E_POINTER);
-    if (channels != 3 && channels != 4)
-      return Refuse(*e, ErrorCode::BadArgument, "pxGetPixels: channels must be 3 or 4", PX_E_INVALIDARG);
-    const uint32_t width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image);
-    const unsigned bpp = FreeImage_GetBPP(image);
-    if (bpp != 24 && bpp != 32)
-      return Refuse(*e, ErrorCode::Internal, "pxGetPixels: the working image is not 24 or 32 bits", PX_E_UNEXPECTED);
-    if (stride < uint64_t(width) * channels)
-      return Refuse(*e, ErrorCode::BadArgument, "pxGetPixels: the stride is shorter than a row", PX_E_INVALIDARG);
-    const unsigned step = bpp / 8;
-    for (uint32_t y = 0; y < height; ++y) {
-      // FreeImage keeps the bottom row first.
-      const BYTE* src = FreeImage_GetScanLine(image, int(height - 1 - y));
-      uint8_t* dst = buffer + uint64_t(y) * stride;
-      for (uint32_t x = 0; x < width; ++x, src += step, dst += channels) {
-        dst[0] = src[FI_RGBA_RED];
-        dst[1] = src[FI_RGBA_GREEN];
-        dst[2] = src[FI_RGBA_BLUE];
-        if (channels == 4) dst[3] = step == 4 ? src[FI_RGBA_ALPHA] : 255;
-      }
+  return ThroughFrame<PxHRESULT>(object, PX_E_POINTER, PX_S_OK, PX_E_UNEXPECTED, [&](CImagingEngine& e) -> PxHRESULT {
+    // Without an image the missing image is the reason, whatever the buffer.
+    if (e.m_pImage && !buffer) {
+      Fail(e, ErrorCode::BadArgument, "the buffer is null");
+      return PX_E_POINTER;
     }
-    return PX_S_OK;
-  } catch (...) {
-    Fail(*e, ErrorCode::Internal, "pxGetPixels: unexpected failure");
-    return PX_E_UNEXPECTED;
-  }
+    return StatusOf(ops::CopyPixelsTo(e, buffer, stride, channels));
+  });
 }
 
 extern "C" PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t height, uint32_t channels,
                                  const uint8_t* buffer, size_t stride) {
-  CImagingEngine* e = CallEngine(object);
-  if (!e) return PX_E_POINTER;
-  try {
-    if (!buffer) return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: the buffer is null", PX_E_POINTER);
-    if (channels != 3 && channels != 4)
-      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: channels must be 3 or 4", PX_E_INVALIDARG);
-    const std::string size = std::to_string(width) + " x " + std::to_string(height);
-    if (width < 1 || height < 1)
-      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: " + size + " has no pixels", PX_E_INVALIDARG);
-    if (width > kMaxImageSide || height > kMaxImageSide)
-      return Refuse(*e, ErrorCode::TooLarge, "pxSetPixels: " + size + " exceeds 65536 pixels a side", PX_E_INVALIDARG);
-    if (stride < uint64_t(width) * channels)
-      return Refuse(*e, ErrorCode::BadArgument, "pxSetPixels: the stride is shorter than a row", PX_E_INVALIDARG);
-    EnsureFreeImage();
-    const unsigned bpp = channels == 4 ? 32 : 24;
-    BitmapPtr image = AllocateBitmap(width, height, bpp);
-    if (!image)
-      return Refuse(*e, ErrorCode::OutOfMemory, "pxSetPixels: the machine cannot hold the image", PX_E_OUTOFMEMORY);
-    for (uint32_t y = 0; y < height; ++y) {
-      const uint8_t* src = buffer + uint64_t(y) * stride;
-      BYTE* dst = FreeImage_GetScanLine(image.get(), int(height - 1 - y));
-      for (uint32_t x = 0; x < width; ++x, src += channels, dst += channels) {
-        dst[FI_RGBA_RED] = src[0];
-        dst[FI_RGBA_GREEN] = src[1];
-        dst[FI_RGBA_BLUE] = src[2];
-        if (channels == 4) dst[FI_RGBA_ALPHA] = src[3];
-      }
+  return ThroughFrame<PxHRESULT>(object, PX_E_POINTER, PX_S_OK, PX_E_UNEXPECTED, [&](CImagingEngine& e) -> PxHRESULT {
+    if (!buffer) {
+      Fail(e, ErrorCode::BadArgument, "the buffer is null");
+      return PX_E_POINTER;
     }
-    // As Create leaves a new image: no file behind it, the default format.
-    e->ResetState();
-    e->m_pImage = std::move(image);
-    e->m_nFormatOriginal = 0;
-    e->m_nFormat = e->m_nFormatDefault;
-    e->m_nBitsPerPixel = bpp;
-    e->m_bTransparent = channels == 4;
-    return PX_S_OK;
-  } catch (...) {
-    Fail(*e, ErrorCode::Internal, "pxSetPixels: unexpected failure");
-    return PX_E_UNEXPECTED;
-  }
+    return StatusOf(ops::ReplaceWithPixels(e, width, height, channels, buffer, stride));
+  });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "compose/thumbnail.h"
 #include "core/canvas.h"
+#include "core/rescale.h"
 #include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"

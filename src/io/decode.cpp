@@ -18,6 +18,7 @@
 #include "engine/bitmaps.h"
 #include "platform/deadline.h"
 #include "platform/isolate.h"
+#include "platform/library_messages.h"
 #include "platform/memory.h"
 #include "platform/pixel_memory.h"
 #include "platform/policy.h"
@@ -721,6 +722,7 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
   if (argc == 2 && std::strcmp(argv[1], "--server") == 0) {
     // FreeImage and its libraries once; every job in a child of this process.
     FreeImage_Initialise(TRUE);
+    RouteLibraryMessages();  // quiet: the host's standard error is not ours
     std::vector<std::string> args{argv[0]};
     if (DecoderServerLoop(args) == 0) _exit(0);
     std::vector<char*> jobArgv;
@@ -729,6 +731,7 @@ int DecodeHelperMain(int argc, char** argv, void (*afterSandbox)(const char* pro
     return RunJob(int(args.size()), jobArgv.data(), afterSandbox);
   }
   FreeImage_Initialise(TRUE);
+  RouteLibraryMessages();
   return RunJob(argc, argv, afterSandbox);
 }
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "pixavon/log.h"
 #include "pixavon/pixavon.h"
 
 static int Call(PxObject* img, const char* name, uint16_t flags, const PxVariant* args, uint32_t n, PxVariant* out) {
@@ -13,6 +14,7 @@ static int Call(PxObject* img, const char* name, uint16_t flags, const PxVariant
 }
 
 int main(void) {
+  pxSetLogHandler(NULL, NULL); /* the libraries' messages: dropped */
   PxObject* img = NULL;
   PxVariant args[2], result;
   const char* text = NULL;
