@@ -574,6 +574,13 @@ class Runner {
       Report(failure);
       m_failed = true;
     }
+    // A load that succeeded on data the decoder warned about (truncated,
+    // corrupt segments) says so; the input still counts as done.
+    const char* warning = nullptr;
+    if (result.vt == PX_VT_BOOL && result.u.boolVal != 0 && row.name.compare(0, 4, "Load") == 0 &&
+        pxLastWarning(m_obj, &warning) && warning && *warning)
+      std::fprintf(stderr, "pixavon: %sline %d: warning: %s: %s\n", m_where.c_str(), st.line, row.name.c_str(),
+                   warning);
     return result;
   }
 

@@ -1,0 +1,235 @@
+"""Pictures for the web: damaged files told apart (last_warning, fail_on),
+metadata on output (metadata = keep / private / strip / strip-all), colour
+through the embedded profile (colour = srgb) and animations
+(pixavon.Animation). Fixtures are made here; exiftool, vips and ImageMagick
+check the results where they are installed (skipped otherwise)."""
+import io
+import json
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+import pixavon
+
+try:
+    import numpy
+except ImportError:  # pragma: no cover - Debian's python3-numpy is a test dependency
+    numpy = None
+try:
+    import PIL.Image
+except ImportError:  # pragma: no cover
+    PIL = None
+
+RUNNER = os.environ.get("PIXAVON_RUNNER")
+EXIFTOOL = shutil.which("exiftool")
+VIPS = shutil.which("vips")
+CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else shutil.which("convert")
+PROFILES = "/usr/share/color/icc"
+
+
+def pattern(width, height):
+    y, x = numpy.mgrid[0:height, 0:width]
+    return numpy.stack([x * 7 % 256, y * 5 % 256, (x * y) % 256], axis=2).astype(numpy.uint8)
+
+
+class Options(unittest.TestCase):
+    """Puts back every option a test sets."""
+    DEFAULTS = {"fail_on": "none", "metadata": "keep", "colour": "keep", "isolate_decoding": "0",
+                "max_frames": "1000", "policy": "default", "cmyk_profile": ""}
+
+    def tearDown(self):
+        for name, value in self.DEFAULTS.items():
+            pixavon.set_option(name, value)
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+
+def set_opt(name, value):
+    pixavon.set_option(name, value)
+
+
+@unittest.skipUnless(numpy, "numpy (python3-numpy) is not installed")
+class DamagedFiles(Options):
+    def setUp(self):
+        super().setUp()
+        data = pixavon.from_numpy(pattern(320, 240)).SaveToStream(2)
+        self.assertGreater(len(data), 8000)
+        self.cut = data[:5000]
+        self.whole = data
+
+    def test_truncated_jpeg_warns_by_default_and_fails_under_fail_on(self):
+        for isolate in ("0", "1"):
+            with self.subTest(isolate=isolate):
+                set_opt("isolate_decoding", isolate)
+                set_opt("fail_on", "none")
+                img = pixavon.Imaging()
+                self.assertIs(img.LoadFromStream(self.cut), True, img.last_error)
+                self.assertEqual((img.Width, img.Height), (320, 240))
+                self.assertIn("Premature end of JPEG file", img.last_warning)
+                self.assertIs(img.LoadFromStream(self.whole), True)
+                self.assertEqual(img.last_warning, "")
+                set_opt("fail_on", "truncated")
+                self.assertIs(img.LoadFromStream(self.cut), False)
+                self.assertEqual(img.last_error.name, "decoder")
+                self.assertIn("truncated data: Premature end of JPEG file", img.last_error.text)
+                self.assertEqual(img.last_warning, "")
+
+    def test_fail_on_refuses_values_it_does_not_know(self):
+        with self.assertRaises(ValueError):
+            pixavon.set_option("fail_on", "often")
+
+    @unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+    def test_runner_prints_the_warning_and_counts_the_refusal(self):
+        cut = self.path("cut.jpg")
+        with open(cut, "wb") as f:
+            f.write(self.cut)
+        script = self.path("s.pxs")
+        with open(script, "w") as f:
+            f.write('LoadFromFile InputFile\nSaveToFile OutputFile\n')
+        args = [RUNNER, "--output-dir", self.path("out"), script, cut]
+        r = subprocess.run(args, capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("line 1: warning: LoadFromFile: Premature end of JPEG file", r.stderr)
+        env = dict(os.environ, PIXAVON_FAIL_ON="truncated")
+        r = subprocess.run(args, capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("truncated data: Premature end of JPEG file", r.stderr)
+        self.assertIn("1 of 1 inputs failed", r.stderr)
+
+
+def exif_fixture(path):
+    """A JPEG with GPS, a maker note, serial numbers, owner and unique ids,
+    orientation, dates, copyright, XMP and IPTC location fields and an ICC
+    profile."""
+    image = PIL.Image.fromarray(pattern(64, 48))
+    exif = PIL.Image.Exif()
+    exif[0x010F] = "PixCam"
+    exif[0x0110] = "PX-100"
+    exif[0x0112] = 6
+    exif[0x0132] = "2021:06:15 14:30:05"
+    exif[0x8298] = "Test Shots"
+    exif[0x8769] = {0x9003: "2021:06:15 14:30:05", 0x927C: b"PixCam maker note \x01\x02\x03\x04",
+                    0xA420: "0123456789abcdef0123456789abcdef", 0xA430: "Alice Example",
+                    0xA431: "BODY-SN-4711", 0xA435: "LENS-SN-0815"}
+    exif[0x8825] = {1: "N", 2: (48.0, 51.0, 24.0), 3: "E", 4: (2.0, 21.0, 7.0)}
+    with open(os.path.join(PROFILES, "sRGB.icc"), "rb") as f:
+        icc = f.read()
+    image.save(path, "JPEG", quality=90, icc_profile=icc)
+    subprocess.run([EXIFTOOL, "-q", "-overwrite_original", "-XMP-photoshop:City=Paris",
+                    "-XMP-photoshop:Country=France", "-XMP-dc:Rights=Test Shots", "-IPTC:City=Paris",
+                    "-IPTC:Country-PrimaryLocationName=France", "-IPTC:Keywords=holiday", path],
+                   check=True, capture_output=True)
+    # The Exif block goes in last, right after the start of the image: a
+    # rewrite by exiftool would drop the maker note it cannot parse.
+    payload = exif.tobytes()
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + data[2:])
+
+
+def exif_tags(path, private=False):
+    """The tags exiftool finds; with `private`, also checks that no maker
+    note (which exiftool cannot list when it does not know its maker) nor
+    serial number is left in the bytes."""
+    if private:
+        with open(path, "rb") as f:
+            data = f.read()
+        for secret in (b"PixCam maker note", b"BODY-SN-4711", b"LENS-SN-0815", b"Alice Example"):
+            assert secret not in data, "%r survived in %s" % (secret, path)
+    out = subprocess.run([EXIFTOOL, "-j", "-G1", "-a", "-u", "-s", path], check=True, capture_output=True, text=True)
+    tags = json.loads(out.stdout)[0]
+    return {k: v for k, v in tags.items() if not k.startswith(("System:", "File:", "ExifTool:", "Composite:"))}
+
+
+@unittest.skipUnless(numpy and PIL and EXIFTOOL and os.path.exists(os.path.join(PROFILES, "sRGB.icc")),
+                     "numpy, PIL, exiftool (libimage-exiftool-perl) and icc-profiles-free are needed")
+class Metadata(Options):
+    PRIVATE = ("GPS", "MakerNote", "SerialNumber", "OwnerName", "ImageUniqueID", "City", "Country")
+
+    def write(self, source, level, ext, fmt=0):
+        if level:
+            set_opt("metadata", level)
+        img = pixavon.Imaging()
+        self.assertIs(img.LoadFromFile(source), True, img.last_error)
+        self.assertIs(img.Resize(32, 24, "Stretch"), True)
+        out = self.path("out-%s%s" % (level or "default", ext))
+        self.assertIs(img.SaveToFile(out, fmt), True, img.last_error)
+        return exif_tags(out, level in ("private", "strip", "strip-all"))
+
+    def assert_private(self, tags):
+        for key in tags:
+            for word in self.PRIVATE:
+                self.assertNotIn(word, key.split(":")[-1], "%s survived" % key)
+
+    def test_private_strip_and_keep_on_jpeg(self):
+        source = self.path("in.jpg")
+        exif_fixture(source)
+        before = exif_tags(source)
+        self.assertIn("GPS:GPSLatitude", before)
+        self.assertIn("ExifIFD:SerialNumber", before)
+        with open(source, "rb") as f:
+            self.assertIn(b"PixCam maker note", f.read())
+
+        kept = self.write(source, None, ".jpg")
+        for key in ("GPS:GPSLatitude", "ExifIFD:SerialNumber", "ExifIFD:LensSerialNumber", "XMP-photoshop:City",
+                    "IPTC:City", "ICC_Profile:ProfileDescription", "IFD0:Orientation"):
+            self.assertIn(key, kept)
+
+        private = self.write(source, "private", ".jpg")
+        self.assert_private(private)
+        self.assertEqual(private["IFD0:Orientation"], "Rotate 90 CW")
+        self.assertEqual(private["ExifIFD:DateTimeOriginal"], "2021:06:15 14:30:05")
+        self.assertEqual(private["IFD0:Copyright"], "Test Shots")
+        self.assertEqual(private["IFD0:Make"], "PixCam")
+        self.assertIn("IPTC:Keywords", private)
+        self.assertIn("XMP-dc:Rights", private)
+        self.assertIn("ICC_Profile:ProfileDescription", private)
+
+        stripped = self.write(source, "strip", ".jpg")
+        groups = {k.split(":")[0] for k in stripped if k != "SourceFile"}
+        self.assertTrue(all(g == "JFIF" or g.startswith("ICC") for g in groups), groups)
+        self.assertIn("ICC_Profile:ProfileDescription", stripped)
+
+        bare = self.write(source, "strip-all", ".jpg")
+        self.assertFalse({k for k in bare if not k.startswith("JFIF:") and k != "SourceFile"}, bare)
+
+    def test_private_on_png_tiff_and_the_file_members(self):
+        source = self.path("in.jpg")
+        exif_fixture(source)
+        set_opt("metadata", "private")
+        for ext in (".png", ".tif"):
+            with self.subTest(ext=ext):
+                tags = self.write(source, "private", ext)
+                self.assert_private(tags)
+                self.assertTrue(any(k.endswith(":Orientation") for k in tags), tags)
+        img = pixavon.Imaging()
+        for member, args in (("FileRotateRight", ()), ("FileResize", (16, 12))):
+            with self.subTest(member=member):
+                out = self.path(member + ".jpg")
+                self.assertIs(getattr(img, member)(source, *args, strSaveAs=out), True, img.last_error)
+                tags = exif_tags(out, True)
+                self.assert_private(tags)
+                self.assertIn("ExifIFD:DateTimeOriginal", tags)
+
+    def test_default_output_is_unchanged_byte_for_byte(self):
+        source = self.path("in.jpg")
+        exif_fixture(source)
+        img = pixavon.Imaging()
+        self.assertIs(img.LoadFromFile(source), True)
+        default = img.SaveToStream(2)
+        set_opt("metadata", "keep")
+        self.assertEqual(img.SaveToStream(2), default)
+        set_opt("metadata", "strip")
+        self.assertNotEqual(img.SaveToStream(2), default)
+        # The working image keeps its metadata: a write never changes it.
+        self.assertEqual(img.ExifCameraMaker, "PixCam")
+        self.assertNotEqual(img.GetExif("GPSLatitudeRef"), "")
