@@ -1,6 +1,7 @@
 #include "io/colour.h"
 
 #include <lcms2.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -63,6 +64,43 @@ std::vector<uint8_t> ReadProfileFile(const std::string& path) {
 }  // namespace
 
 bool ColourToSrgb() { return CurrentPolicy()->colourSrgb; }
+
+void AttachPngProfile(FIBITMAP* b, const uint8_t* data, size_t size) {
+  const FIICCPROFILE* present = FreeImage_GetICCProfile(b);
+  if (!b || (present && present->data && present->size > 0) || size < 8 ||
+      std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+    return;
+  size_t at = 8;
+  while (at + 12 <= size) {
+    const uint64_t n =
+        uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 | uint64_t(data[at + 2]) << 8 | data[at + 3];
+    if (n > size - at - 12) return;
+    const uint8_t* type = data + at + 4;
+    const uint8_t* body = data + at + 8;
+    if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return;
+    if (std::memcmp(type, "iCCP", 4) == 0) {
+      // name (1-79 bytes), NUL, compression method 0, zlib stream
+      const void* nul = std::memchr(body, 0, size_t(std::min<uint64_t>(n, 80)));
+      if (!nul) return;
+      const size_t start = size_t(static_cast<const uint8_t*>(nul) - body) + 2;
+      if (start > n) return;
+      std::vector<uint8_t> profile(1u << 16);
+      for (;;) {
+        uLongf length = uLongf(profile.size());
+        const int rc = uncompress(profile.data(), &length, body + start, uLong(n - start));
+        if (rc == Z_OK) {
+          profile.resize(length);
+          break;
+        }
+        if (rc != Z_BUF_ERROR || profile.size() >= (16u << 20)) return;
+        profile.resize(profile.size() * 4);
+      }
+      FreeImage_CreateICCProfile(b, profile.data(), long(profile.size()));
+      return;
+    }
+    at += 12 + size_t(n);
+  }
+}
 
 const std::vector<uint8_t>& SrgbProfileBytes() {
   static const std::vector<uint8_t> bytes = [] {

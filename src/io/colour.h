@@ -41,6 +41,10 @@ bool ConvertBitmapToSrgb(FIBITMAP* bitmap, std::string& note);
 // says why), or memory runs out.
 BitmapPtr CmykBitmapToSrgb(FIBITMAP* cmyk, bool inverted, std::string& note);
 
+// FreeImage's PNG reader leaves the iCCP chunk out: the profile of PNG
+// bytes, attached to the bitmap when it has none.
+void AttachPngProfile(FIBITMAP* bitmap, const uint8_t* data, size_t size);
+
 // The sRGB profile lcms2 makes, as bytes.
 const std::vector<uint8_t>& SrgbProfileBytes();
 

@@ -345,6 +345,7 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   }
 
   // colour = srgb: the pixels through the embedded profile to sRGB.
+  if (!srgbDone && ColourToSrgb() && fif == FIF_PNG) AttachPngProfile(image.get(), in.Data(), size_t(in.Size()));
   if (!srgbDone && ColourToSrgb() && !ConvertBitmapToSrgb(image.get(), colourNote))
     return NoteFailure(ErrorCode::OutOfMemory, "cannot convert the colours to sRGB");
   if (!colourNote.empty()) out.warning += (out.warning.empty() ? "" : "; ") + colourNote;

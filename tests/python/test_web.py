@@ -233,3 +233,88 @@ class Metadata(Options):
         # The working image keeps its metadata: a write never changes it.
         self.assertEqual(img.ExifCameraMaker, "PixCam")
         self.assertNotEqual(img.GetExif("GPSLatitudeRef"), "")
+
+
+def flat(mode, colour, size=(48, 32)):
+    return PIL.Image.new(mode, size, colour)
+
+
+@unittest.skipUnless(numpy and PIL and os.path.isdir(PROFILES), "numpy, PIL and icc-profiles-free are needed")
+class Colour(Options):
+    WIDE = os.path.join(PROFILES, "colord", "ProPhotoRGB.icc")
+    ADOBE = os.path.join(PROFILES, "compatibleWithAdobeRGB1998.icc")
+    CMYK = os.path.join(PROFILES, "ghostscript", "default_cmyk.icc")
+
+    def load(self, path, **options):
+        for name, value in options.items():
+            set_opt(name, value)
+        img = pixavon.Imaging()
+        self.assertIs(img.LoadFromFile(path), True, img.last_error)
+        return img
+
+    def vips_srgb(self, path):
+        out = self.path("vips-%s.png" % os.path.basename(path))
+        subprocess.run([VIPS, "icc_transform", path, out, os.path.join(PROFILES, "sRGB.icc"), "--embedded",
+                        "--intent", "relative"], check=True, capture_output=True)
+        return numpy.asarray(PIL.Image.open(out).convert("RGB")).astype(int)
+
+    def fixtures(self):
+        cases = []
+        for profile, colour in ((self.WIDE, (200, 60, 40)), (self.ADOBE, (30, 180, 90))):
+            if os.path.exists(profile):
+                path = self.path(os.path.basename(profile) + ".png")
+                with open(profile, "rb") as f:
+                    flat("RGB", colour).save(path, icc_profile=f.read())
+                cases.append(path)
+        if os.path.exists(self.CMYK):
+            path = self.path("cmyk.jpg")
+            with open(self.CMYK, "rb") as f:
+                flat("CMYK", (40, 150, 30, 20)).save(path, quality=100, icc_profile=f.read())
+            cases.append(path)
+        return cases
+
+    def test_default_load_keeps_the_numbers_and_the_profile(self):
+        for path in self.fixtures()[:2]:
+            with self.subTest(path=os.path.basename(path)):
+                img = self.load(path)
+                self.assertTrue((img.to_numpy()[..., :3] == numpy.asarray(PIL.Image.open(path))).all())
+                keep = self.load(path, colour="keep")
+                self.assertEqual(keep.SaveToStream(3), img.SaveToStream(3))
+
+    @unittest.skipUnless(VIPS, "vips (libvips-tools) is not installed")
+    def test_srgb_matches_vips_within_two_levels(self):
+        cases = self.fixtures()
+        self.assertGreaterEqual(len(cases), 2)
+        for threads in ("1", "2"):
+            pixavon.set_option("threads", threads)
+            for path in cases:
+                with self.subTest(path=os.path.basename(path), threads=threads):
+                    img = self.load(path, colour="srgb")
+                    ours = img.to_numpy()[..., :3].astype(int)
+                    theirs = self.vips_srgb(path)
+                    self.assertLessEqual(int(numpy.abs(ours - theirs).max()), 2, (ours[0, 0], theirs[0, 0]))
+                    plain = self.load(path, colour="keep").to_numpy()[..., :3].astype(int)
+                    self.assertGreater(int(numpy.abs(plain - theirs).max()), 2)  # the conversion did something
+                    out = self.path("out.png")
+                    self.assertIs(img.SaveToFile(out), True)
+                    self.assertIn("sRGB".encode("utf-16-be"), PIL.Image.open(out).info.get("icc_profile", b""))
+        pixavon.set_option("threads", "0")
+
+    def test_cmyk_without_profile_uses_the_default_cmyk_profile(self):
+        if not os.path.exists(self.CMYK):
+            self.skipTest("libgs-common's default CMYK profile is not installed")
+        path = self.path("bare.jpg")
+        flat("CMYK", (40, 150, 30, 20)).save(path, quality=100)
+        plain = self.load(path, colour="keep")
+        converted = self.load(path, colour="srgb")
+        self.assertIs(converted.IsCMYK, True)
+        self.assertEqual(converted.last_warning, "")
+        with_profile = self.path("with.jpg")
+        with open(self.CMYK, "rb") as f:
+            flat("CMYK", (40, 150, 30, 20)).save(with_profile, quality=100, icc_profile=f.read())
+        self.assertTrue((converted.to_numpy() == self.load(with_profile).to_numpy()).all())
+        self.assertFalse((converted.to_numpy() == plain.to_numpy()).all())
+        set_opt("cmyk_profile", self.path("missing.icc"))
+        fallback = self.load(path, colour="srgb")
+        self.assertIn("no CMYK profile", fallback.last_warning)
+        self.assertTrue((fallback.to_numpy() == plain.to_numpy()).all())
