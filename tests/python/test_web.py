@@ -318,3 +318,151 @@ class Colour(Options):
         fallback = self.load(path, colour="srgb")
         self.assertIn("no CMYK profile", fallback.last_warning)
         self.assertTrue((fallback.to_numpy() == plain.to_numpy()).all())
+
+
+# --- Animations -----------------------------------------------------------------
+
+def lzw(indices):
+    """GIF image data of 8-bit indices without compression: literal codes of
+    9 bits, a clear code every 250, so the code size never grows."""
+    codes = []
+    for start in range(0, len(indices), 250):
+        codes.append(256)
+        codes.extend(indices[start:start + 250])
+    codes.append(257)
+    bits, nbits, out = 0, 0, bytearray()
+    for code in codes:
+        bits |= code << nbits
+        nbits += 9
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(bits & 0xFF)
+    blocks = bytearray([8])
+    for i in range(0, len(out), 255):
+        chunk = out[i:i + 255]
+        blocks += bytes([len(chunk)]) + chunk
+    return bytes(blocks + b"\x00")
+
+
+def palette(colours):
+    colours = list(colours) + [(0, 0, 0)] * (256 - len(colours))
+    return b"".join(bytes(c) for c in colours)
+
+
+def animated_gif(width=320, height=240, frames=12):
+    """A GIF of `frames` frames: a first frame over the whole screen with a
+    transparent band, then partial frames at moving places, every other one
+    with a palette of its own, some with transparent holes, disposal to the
+    background and to the previous picture, delays 50 to 160 ms, looping
+    for ever."""
+    out = bytearray(b"GIF89a" + struct.pack("<HH", width, height) + bytes([0xF7, 0, 0]))
+    out += palette([(0, 0, 128), (220, 220, 220), (230, 30, 30), (30, 200, 60), (250, 220, 0)])
+    out += b"\x21\xff\x0bNETSCAPE2.0\x03\x01" + struct.pack("<H", 0) + b"\x00"
+    delays = []
+    for i in range(frames):
+        if i == 0:
+            left, top, w, h = 0, 0, width, height
+        else:
+            left, top, w, h = (23 * i) % (width - 120), (17 * i) % (height - 100), 120, 100
+        disposal = (1, 2, 3)[i % 3] if i else 1
+        transparent = i == 0 or i % 4 == 0
+        local = i % 2 == 1
+        pixels = []
+        for y in range(h):
+            for x in range(w):
+                band = 1 + ((x // 30 + y // 25 + i) % 4)
+                if transparent and ((i == 0 and 100 <= y < 140) or (i and (x // 20 + y // 20) % 3 == 0)):
+                    band = 0
+                pixels.append(band)
+        delay_cs = 5 + i
+        delays.append(delay_cs * 10)
+        out += b"\x21\xf9\x04" + bytes([(disposal << 2) | (1 if transparent else 0)])
+        out += struct.pack("<H", delay_cs) + bytes([0 if transparent else 0, 0])
+        out += b"\x2c" + struct.pack("<HHHH", left, top, w, h) + bytes([0x87 if local else 0])
+        if local:
+            shift = (i * 40) % 200
+            out += palette([(0, 0, 0)] + [((60 * k + shift) % 256, (90 * k + 2 * shift) % 256, (150 + 30 * k) % 256)
+                                          for k in range(1, 5)])
+        out += lzw(pixels)
+    out += b"\x3b"
+    return bytes(out), delays
+
+
+@unittest.skipUnless(numpy and PIL, "numpy and PIL are needed")
+class Animations(Options):
+    def setUp(self):
+        super().setUp()
+        data, self.delays = animated_gif()
+        self.gif = self.path("in.gif")
+        with open(self.gif, "wb") as f:
+            f.write(data)
+
+    def resized(self):
+        anim = pixavon.Animation(self.gif)
+        self.assertEqual(len(anim), 12)
+        self.assertEqual(anim.delays, self.delays)
+        self.assertEqual(anim.loop, 0)
+        frames = []
+        for img in anim:
+            self.assertIs(img.Resize(160, 120, "Fit"), True, img.last_error)
+            frames.append(img.to_numpy())
+        return anim, frames
+
+    def test_frames_are_composited_resized_and_written_back(self):
+        anim, frames = self.resized()
+        self.assertTrue(all(f.shape == (120, 160, 4) for f in frames))
+        out = self.path("out.gif")
+        anim.save(out)
+        written = PIL.Image.open(out)
+        self.assertEqual(written.n_frames, 12)
+        self.assertEqual(written.size, (160, 120))
+        self.assertEqual(written.info.get("loop"), 0)
+        durations = []
+        for k in range(12):
+            written.seek(k)
+            durations.append(written.info["duration"])
+        self.assertEqual(durations, self.delays)
+        self.assertEqual(anim.to_bytes()[:6], b"GIF89a")
+        # The frames read back as they were stored.
+        again = pixavon.Animation(out)
+        self.assertEqual((len(again), again.delays, again.loop), (12, self.delays, 0))
+        for k, img in enumerate(again):
+            ours = img.to_numpy().astype(int)
+            opaque = (ours[..., 3] > 127) & (frames[k][..., 3] > 127)
+            self.assertGreater(((ours[..., 3] > 127) == (frames[k][..., 3] > 127)).mean(), 0.99)
+            self.assertLess(numpy.abs(ours[..., :3] - frames[k][..., :3])[opaque].mean(), 6)
+
+    @unittest.skipUnless(CONVERT, "ImageMagick's convert (imagemagick) is not installed")
+    def test_each_frame_is_close_to_imagemagicks_coalesced_frames(self):
+        _, frames = self.resized()
+        pattern_path = self.path("im-%02d.png")
+        subprocess.run([CONVERT, self.gif, "-coalesce", "-resize", "160x120", pattern_path], check=True,
+                       capture_output=True)
+        for k in range(12):
+            with self.subTest(frame=k):
+                theirs = numpy.asarray(PIL.Image.open(pattern_path % k).convert("RGBA")).astype(int)
+                ours = frames[k].astype(int)
+                self.assertEqual(theirs.shape, ours.shape)
+                same_alpha = ((ours[..., 3] > 127) == (theirs[..., 3] > 127)).mean()
+                self.assertGreater(same_alpha, 0.97)
+                opaque = (ours[..., 3] > 127) & (theirs[..., 3] > 127)
+                self.assertLess(numpy.abs(ours[..., :3] - theirs[..., :3])[opaque].mean(), 8)
+
+    def test_policy_bounds_the_frames(self):
+        set_opt("max_frames", "11")
+        with self.assertRaisesRegex(pixavon.Error, "max_frames"):
+            pixavon.Animation(self.gif)
+        set_opt("max_frames", "1000")
+        set_opt("max_input_pixels", str(320 * 240 * 11))
+        try:
+            with self.assertRaisesRegex(pixavon.Error, "max_input_pixels"):
+                pixavon.Animation(self.gif)
+        finally:
+            set_opt("max_input_pixels", "268402689")
+        with self.assertRaisesRegex(pixavon.Error, "not a GIF"):
+            pixavon.Animation(b"\x89PNG\r\n\x1a\n" + bytes(40))
+        with self.assertRaises(pixavon.Error):
+            pixavon.Animation(self.path("missing.gif"))
