@@ -17,6 +17,7 @@
 #include "io/metadata.h"
 #include "platform/files.h"
 #include "platform/heif.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -143,6 +144,17 @@ bool EncodeHeif(const PreparedWrite& p, std::vector<uint8_t>& out) {
   }
   picture.exif = ExifBlockOf(b);
   return HeifEncode(picture, p.nFormat == ops::kFormatAVIF ? HeifKind::AVIF : HeifKind::HEIC, p.nQuality, out);
+}
+
+// The process option "png_compression" (PIXAVON_PNG_COMPRESSION), the zlib
+// level 0 to 9 of PNG output, trades size for time (a service answering
+// PNG sets 1). Unset, or any other value, keeps the writer's default (6):
+// the bytes written before the option existed.
+int PngCompressionFlags() {
+  std::optional<std::string> v = GetOption("png_compression");
+  if (!v || v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '9') return PNG_DEFAULT;
+  const int level = (*v)[0] - '0';
+  return level == 0 ? PNG_Z_NO_COMPRESSION : level;
 }
 
 uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
@@ -400,7 +412,10 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   out.nQuality = QualityOfJPEGFlags(s.nJPEGFlags);
   out.flags = T == ops::kFormatJPEG ? s.nJPEGFlags : 0;
   if (T == ops::kFormatWebP) out.flags = out.nQuality >= 100 ? WEBP_LOSSLESS : out.nQuality;
-  if (T == ops::kFormatPNG) out.exif = ExifBlockOf(out.bitmap);
+  if (T == ops::kFormatPNG) {
+    out.exif = ExifBlockOf(out.bitmap);
+    out.flags = PngCompressionFlags();
+  }
   out.nDepth = finalDepth;
   return true;
 }

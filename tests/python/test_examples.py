@@ -2,6 +2,7 @@
 from a folder holding build/demo/sample.jpg."""
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,8 @@ class Examples(unittest.TestCase):
         self.assertEqual(names, set(OUTPUTS))
 
     def test_scripts(self):
+        # On a fresh tree: the scripts make their output folder themselves.
+        shutil.rmtree(os.path.join(self.dir.name, "build", "examples"), ignore_errors=True)
         for name in OUTPUTS:
             with self.subTest(name=name):
                 r = subprocess.run([RUNNER, "--strict", os.path.join(ROOT, "examples", name + ".pxs")],

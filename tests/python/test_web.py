@@ -466,3 +466,29 @@ class Animations(Options):
             pixavon.Animation(b"\x89PNG\r\n\x1a\n" + bytes(40))
         with self.assertRaises(pixavon.Error):
             pixavon.Animation(self.path("missing.gif"))
+
+    @unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+    def test_runner_runs_the_script_on_every_frame(self):
+        script = self.path("fit.pxs")
+        with open(script, "w") as f:
+            f.write('LoadFromFile InputFile\nResize 160, 120, "Fit"\nSaveToFile OutputFile\n')
+        out_dir = self.path("out")
+        r = subprocess.run([RUNNER, "--frames", "all", "--output-dir", out_dir, script, self.gif],
+                           capture_output=True, text=True, timeout=120)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        written = PIL.Image.open(os.path.join(out_dir, "in.gif"))
+        self.assertEqual((written.n_frames, written.size, written.info.get("loop")), (12, (160, 120), 0))
+        _, frames = self.resized()
+        again = pixavon.Animation(os.path.join(out_dir, "in.gif"))
+        self.assertEqual(again.delays, self.delays)
+        for k, img in enumerate(again):
+            ours = img.to_numpy().astype(int)
+            opaque = (ours[..., 3] > 127) & (frames[k][..., 3] > 127)
+            self.assertLess(numpy.abs(ours[..., :3] - frames[k][..., :3])[opaque].mean(), 6)
+        # Without --frames all: the first frame, as before.
+        r = subprocess.run([RUNNER, "--output-dir", self.path("one"), script, self.gif], capture_output=True,
+                           text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(getattr(PIL.Image.open(os.path.join(self.path("one"), "in.gif")), "n_frames", 1), 1)
+        r = subprocess.run([RUNNER, "--frames", "some", script, self.gif], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 2)
