@@ -300,6 +300,19 @@ class Colour(Options):
                     self.assertIn("sRGB".encode("utf-16-be"), PIL.Image.open(out).info.get("icc_profile", b""))
         pixavon.set_option("threads", "0")
 
+    def test_conversion_gives_the_same_bytes_at_any_thread_count(self):
+        if not os.path.exists(self.WIDE):
+            self.skipTest("colord-data's ProPhotoRGB.icc is not installed")
+        path = self.path("big.png")
+        with open(self.WIDE, "rb") as f:
+            PIL.Image.fromarray(pattern(640, 480)).save(path, icc_profile=f.read())
+        results = []
+        for threads in ("1", "2", "4"):
+            pixavon.set_option("threads", threads)
+            results.append(self.load(path, colour="srgb").to_numpy())
+        pixavon.set_option("threads", "0")
+        self.assertTrue((results[0] == results[1]).all() and (results[0] == results[2]).all())
+
     def test_cmyk_without_profile_uses_the_default_cmyk_profile(self):
         if not os.path.exists(self.CMYK):
             self.skipTest("libgs-common's default CMYK profile is not installed")
