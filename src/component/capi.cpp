@@ -14,6 +14,8 @@
 #include "compose/file_ops.h"
 #include "engine/bitmaps.h"
 #include "engine/engine.h"
+#include "engine/formats.h"
+#include "io/animation.h"
 #include "io/image_info.h"
 #include "io/load.h"
 #include "io/orientation.h"
@@ -21,6 +23,7 @@
 #include "pixavon/imaging_handle.hpp"
 #include "pixavon/log.h"
 #include "pixavon/pixavon.h"
+#include "platform/files.h"
 #include "platform/library_messages.h"
 #include "platform/options.h"
 #include "platform/policy.h"
@@ -187,6 +190,17 @@ int32_t pxLastError(PxObject* object, const char** text) {
   std::lock_guard<std::recursive_mutex> lock(e->m_callLock);
   if (text) *text = e->m_lastError.text.c_str();
   return int32_t(e->m_lastError.code);
+}
+
+int32_t pxLastWarning(PxObject* object, const char** text) {
+  static const char kEmpty[] = "";
+  if (text) *text = kEmpty;
+  if (!object || !object->object) return 0;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return 0;
+  std::lock_guard<std::recursive_mutex> lock(e->m_callLock);
+  if (text) *text = e->m_strLastWarning.c_str();
+  return e->m_strLastWarning.empty() ? 0 : 1;
 }
 
 PxHRESULT pxSetOption(const char* name, const char* value) {
@@ -466,3 +480,214 @@ extern "C" PxHRESULT pxClone(PxObject* object, PxObject** copy) {
   *copy = made;
   return PX_S_OK;
 }
+
+// --- Animations: a frame list an object loads frames from and stores them back to.
+
+struct PxAnimation {
+  pixavon::Animation animation;
+  LastError error;
+  std::mutex lock;
+};
+
+namespace {
+
+// Why the last animation load on this thread failed (no animation to hold it).
+thread_local LastError t_animationLoadError;
+
+PxAnimation* LoadAnimationFrom(const uint8_t* data, size_t size) {
+  t_animationLoadError.Clear();
+  try {
+    auto a = std::make_unique<PxAnimation>();
+    if (!LoadAnimation(data, size, a->animation, t_animationLoadError)) return nullptr;
+    return a.release();
+  } catch (const std::bad_alloc&) {
+    t_animationLoadError = LastError{ErrorCode::OutOfMemory, "out of memory while loading the animation"};
+  } catch (...) {
+    t_animationLoadError = LastError{ErrorCode::Internal, "unexpected failure while loading the animation"};
+  }
+  return nullptr;
+}
+
+int32_t AnimationFailure(PxAnimation* a, ErrorCode code, std::string text) {
+  a->error = LastError{code, std::move(text)};
+  return 0;
+}
+
+// The frames encoded in `format` (0 or GIF): false with the reason in the animation.
+bool EncodeAnimation(PxAnimation* a, int32_t format, std::vector<uint8_t>& bytes) {
+  if (format != 0 && format != ops::kFormatGIF)
+    return AnimationFailure(a, ErrorCode::UnsupportedFormat, "animations are written as GIF (format 4)");
+  return EncodeAnimationGif(a->animation, bytes, a->error);
+}
+
+}  // namespace
+
+extern "C" {
+
+PxAnimation* pxAnimationLoadFile(const char* file) {
+  t_animationLoadError.Clear();
+  if (!file || !*file) {
+    t_animationLoadError = LastError{ErrorCode::BadArgument, "no file name"};
+    return nullptr;
+  }
+  std::vector<unsigned char> bytes;
+  std::string error;
+  if (!ReadRegularFile(file, bytes, &error)) {
+    t_animationLoadError = LastError{ErrorCode::Io, error};
+    return nullptr;
+  }
+  return LoadAnimationFrom(bytes.data(), bytes.size());
+}
+
+PxAnimation* pxAnimationLoadMemory(const uint8_t* data, size_t size) { return LoadAnimationFrom(data, size); }
+
+void pxAnimationFree(PxAnimation* animation) { delete animation; }
+
+int32_t pxAnimationLastError(PxAnimation* animation, const char** text) {
+  const LastError& e = animation ? animation->error : t_animationLoadError;
+  if (text) *text = e.text.c_str();
+  return int32_t(e.code);
+}
+
+uint32_t pxAnimationFrames(PxAnimation* a) {
+  if (!a) return 0;
+  std::lock_guard<std::mutex> hold(a->lock);
+  return uint32_t(a->animation.frames.size());
+}
+
+int32_t pxAnimationLoop(PxAnimation* a) {
+  if (!a) return 0;
+  std::lock_guard<std::mutex> hold(a->lock);
+  return a->animation.loop;
+}
+
+int32_t pxAnimationSetLoop(PxAnimation* a, int32_t loop) {
+  if (!a) return 0;
+  std::lock_guard<std::mutex> hold(a->lock);
+  if (loop < 0 || loop > 65535) return AnimationFailure(a, ErrorCode::BadArgument, "the loop count is 0 to 65535");
+  a->animation.loop = loop;
+  return 1;
+}
+
+int32_t pxAnimationDelay(PxAnimation* a, uint32_t index) {
+  if (!a) return -1;
+  std::lock_guard<std::mutex> hold(a->lock);
+  if (index >= a->animation.frames.size()) return -1;
+  return int32_t(a->animation.frames[index].delayMs);
+}
+
+int32_t pxAnimationSetDelay(PxAnimation* a, uint32_t index, uint32_t milliseconds) {
+  if (!a) return 0;
+  std::lock_guard<std::mutex> hold(a->lock);
+  if (index >= a->animation.frames.size()) return AnimationFailure(a, ErrorCode::BadArgument, "no such frame");
+  if (milliseconds > 655350)
+    return AnimationFailure(a, ErrorCode::BadArgument, "a delay is at most 655350 milliseconds");
+  a->animation.frames[index].delayMs = milliseconds;
+  return 1;
+}
+
+PxHRESULT pxAnimationGetFrame(PxAnimation* a, uint32_t index, PxObject* object) {
+  if (!a || !object || !object->object) return PX_E_POINTER;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return PX_E_OUTOFMEMORY;
+  std::lock_guard<std::mutex> hold(a->lock);
+  std::lock_guard<std::recursive_mutex> call(e->m_callLock);
+  e->m_lastError.Clear();
+  try {
+    if (index >= a->animation.frames.size()) {
+      AnimationFailure(a, ErrorCode::BadArgument, "no frame " + std::to_string(index));
+      return PX_E_INVALIDARG;
+    }
+    BitmapPtr copy(FreeImage_Clone(a->animation.frames[index].image.get()));
+    if (!copy) {
+      AnimationFailure(a, ErrorCode::OutOfMemory, "cannot copy the frame");
+      return PX_E_OUTOFMEMORY;
+    }
+    // As a load of that frame of a GIF leaves the object.
+    e->ResetState();
+    e->ReplaceImage(std::move(copy));
+    e->m_nFormat = e->m_nFormatOriginal = ops::kFormatGIF;
+    e->m_nBitsPerPixel = 32;
+    e->m_bTransparent = true;
+    e->m_nFrames = uint32_t(a->animation.frames.size());
+    e->m_nFrame = index + 1;
+    e->m_bHasMultipleFrames = e->m_bIsAnimated = e->m_nFrames > 1;
+    return PX_S_OK;
+  } catch (...) {
+    AnimationFailure(a, ErrorCode::Internal, "unexpected failure");
+    return PX_E_UNEXPECTED;
+  }
+}
+
+PxHRESULT pxAnimationSetFrame(PxAnimation* a, uint32_t index, PxObject* object) {
+  if (!a || !object || !object->object) return PX_E_POINTER;
+  CImagingEngine* e = object->object->Engine();
+  if (!e) return PX_E_OUTOFMEMORY;
+  std::lock_guard<std::mutex> hold(a->lock);
+  std::lock_guard<std::recursive_mutex> call(e->m_callLock);
+  try {
+    auto& frames = a->animation.frames;
+    if (index > frames.size()) {
+      AnimationFailure(a, ErrorCode::BadArgument, "no frame " + std::to_string(index));
+      return PX_E_INVALIDARG;
+    }
+    if (!e->m_pImage) {
+      AnimationFailure(a, ErrorCode::NoImage, "the object holds no image");
+      return PX_E_INVALIDARG;
+    }
+    if (index == frames.size() && frames.size() >= CurrentPolicy()->maxFrames) {
+      AnimationFailure(a, ErrorCode::Policy, "the policy's max_frames is reached");
+      return PX_E_INVALIDARG;
+    }
+    BitmapPtr copy(FreeImage_ConvertTo32Bits(e->m_pImage.get()));
+    if (!copy) {
+      AnimationFailure(a, ErrorCode::OutOfMemory, "cannot copy the image");
+      return PX_E_OUTOFMEMORY;
+    }
+    if (index == frames.size()) {
+      AnimationFrame f;
+      f.delayMs = frames.empty() ? 100 : frames.back().delayMs;
+      frames.push_back(std::move(f));
+    }
+    frames[index].image = std::move(copy);
+    return PX_S_OK;
+  } catch (...) {
+    AnimationFailure(a, ErrorCode::Internal, "unexpected failure");
+    return PX_E_UNEXPECTED;
+  }
+}
+
+PxHRESULT pxAnimationSave(PxAnimation* a, const char* file, int32_t format) {
+  if (!a || !file) return PX_E_POINTER;
+  std::lock_guard<std::mutex> hold(a->lock);
+  try {
+    if (format == 0 && ops::FormatOfExtension(ToUtf16(file)) != ops::kFormatGIF) format = -1;
+    std::vector<uint8_t> bytes;
+    if (!EncodeAnimation(a, format, bytes)) return PX_E_INVALIDARG;
+    if (!ReplaceFile(file, bytes.data(), bytes.size(), WriteDurability::kRenameOnly)) {
+      AnimationFailure(a, ErrorCode::Io, std::string("cannot write ") + file);
+      return PX_E_UNEXPECTED;
+    }
+    return PX_S_OK;
+  } catch (...) {
+    AnimationFailure(a, ErrorCode::Internal, "unexpected failure");
+    return PX_E_UNEXPECTED;
+  }
+}
+
+PxHRESULT pxAnimationSaveToMemory(PxAnimation* a, int32_t format, uint8_t* buffer, size_t capacity, size_t* size) {
+  if (!a || !size) return PX_E_POINTER;
+  std::lock_guard<std::mutex> hold(a->lock);
+  try {
+    std::vector<uint8_t> bytes;
+    if (!EncodeAnimation(a, format, bytes)) return PX_E_INVALIDARG;
+    *size = bytes.size();
+    if (buffer && capacity >= bytes.size()) std::memcpy(buffer, bytes.data(), bytes.size());
+    return PX_S_OK;
+  } catch (...) {
+    AnimationFailure(a, ErrorCode::Internal, "unexpected failure");
+    return PX_E_UNEXPECTED;
+  }
+}
+
+}  // extern "C"

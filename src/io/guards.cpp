@@ -11,6 +11,7 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "io/decode.h"
+#include "io/jpeg_segments.h"
 #include "platform/memory.h"
 #include "platform/policy.h"
 #include "platform/text.h"
@@ -502,28 +503,14 @@ bool GuardIcoPngSizes(const uint8_t* d, size_t n, LastError& why) {
 
 // JPEG: the frame header's size (libjpeg allocates its buffers from it).
 bool GuardJpegSize(const uint8_t* d, size_t n, LastError& why) {
-  size_t at = 2;
-  while (at + 4 <= n) {
-    if (d[at] != 0xFF) {  // libjpeg skips garbage up to the next marker: so does the guard
-      ++at;
-      continue;
-    }
-    const uint8_t marker = d[at + 1];
-    if (marker == 0xFF) {
-      ++at;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) break;
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length field
-      at += 2;
-      continue;
-    }
-    const size_t length = BE16(d + at + 2);
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame && at + 9 <= n) return SizeAllowed(BE16(d + at + 7), BE16(d + at + 5), why);
-    at += 2 + length;
-  }
-  return true;  // no frame header: the decoder refuses the file itself
+  // libjpeg skips garbage up to the next marker: so does the guard.
+  bool allowed = true;
+  WalkJpegSegments(d, n, true, [&](const JpegSegment& s) {
+    if (!IsJpegFrameMarker(s.marker) || s.at + 9 > n) return true;
+    allowed = SizeAllowed(BE16(d + s.at + 7), BE16(d + s.at + 5), why);
+    return false;
+  });
+  return allowed;  // no frame header: the decoder refuses the file itself
 }
 
 // The policy's allow-list of decoders: the format's name or its extension.
@@ -679,30 +666,20 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) { return ExifDirectoriesFitA
 // LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding (its Exif case),
 // DecoderGuards.ExifThumbnailsAndTheFirstDirectory.
 static bool JpegExifIntactAt(const SourceReader& read, uint64_t size, int depth) {
-  uint8_t m[4];
-  if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge
-  uint64_t at = 2;
+  // A broken marker sequence is the decoder's to deal with; the walk ends at
+  // the image data: no metadata after it is read.
+  bool intact = true;
   std::vector<uint8_t> segment;
-  while (at + 4 <= size && read(at, m, 4)) {
-    if (m[0] != 0xFF) return true;  // the decoder deals with a broken marker sequence
-    const uint8_t marker = m[1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) return true;  // image data: no metadata after it is read
-    const uint32_t length = BE16(m + 2);
-    if (length < 2) return true;
-    if (marker == 0xE1 && length >= 8) {
-      segment.resize(length - 2);
-      if (!read(at + 4, segment.data(), segment.size())) return true;  // cut short: nothing to read past
-      if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
-          !ExifDirectoriesFitAt(segment.data() + 6, segment.size() - 6, depth))
-        return false;
-    }
-    at += 2 + length;
-  }
-  return true;
+  WalkJpegSegments(read, size, false, [&](const JpegSegment& s) {
+    if (s.marker != 0xE1 || s.length < 8) return true;
+    segment.resize(s.length - 2);
+    if (!read(s.at + 4, segment.data(), segment.size())) return false;  // cut short: nothing to read past
+    if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
+        !ExifDirectoriesFitAt(segment.data() + 6, segment.size() - 6, depth))
+      intact = false;
+    return intact;
+  });
+  return intact;
 }
 
 bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {

@@ -15,6 +15,8 @@
 #include "engine/formats.h"
 #include "engine/properties.h"
 #include "io/png_writer.h"
+
+#include "io/metadata.h"
 #include "platform/files.h"
 #include "platform/heif.h"
 #include "platform/options.h"
@@ -409,13 +411,23 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   // A converted copy writes the ICC profile and the metadata of the bitmap
   // it stands for.
   if (out.converted) CopyMetadataForReplacement(bitmap, out.converted.get());
+  // What the output may carry of the metadata (option metadata), applied to
+  // the bitmap the writer gets: a copy when nothing was converted.
+  if (const Policy::Metadata level = OutputMetadataLevel(); level != Policy::Metadata::Keep) {
+    if (!out.converted) {
+      out.converted.reset(FreeImage_Clone(bitmap));
+      if (!out.converted) return NoteFailure(ErrorCode::OutOfMemory, "cannot copy the image to write its metadata");
+      out.bitmap = out.converted.get();
+    }
+    ApplyOutputMetadata(out.bitmap, level);
+  }
   out.fif = fif;
   out.nFormat = T;
   out.nQuality = QualityOfJPEGFlags(s.nJPEGFlags);
   out.flags = T == ops::kFormatJPEG ? s.nJPEGFlags : 0;
   if (T == ops::kFormatWebP) out.flags = out.nQuality >= 100 ? WEBP_LOSSLESS : out.nQuality;
   if (T == ops::kFormatPNG) {
-    out.exif = ExifBlockOf(bitmap);
+    out.exif = ExifBlockOf(out.bitmap);
     out.flags = PngCompressionFlags();
   }
   out.nDepth = finalDepth;

@@ -89,6 +89,45 @@ bool PrefixMatches(const uint8_t* a, const uint8_t* b, unsigned prefix) {
   return (a[full] & mask) == (b[full] & mask);
 }
 
+// The settings of pictures for the web (fail_on, metadata, colour,
+// max_frames); false for a value none of them takes.
+bool ApplyWebSetting(Policy& p, const std::string& name, const std::string& value) {
+  const std::string v = Lower(value);
+  if (name == "fail_on") {
+    if (v == "none")
+      p.failOn = Policy::FailOn::None;
+    else if (v == "truncated")
+      p.failOn = Policy::FailOn::Truncated;
+    else if (v == "warning")
+      p.failOn = Policy::FailOn::Warning;
+    else
+      return false;
+  } else if (name == "metadata") {
+    if (v == "keep")
+      p.metadata = Policy::Metadata::Keep;
+    else if (v == "private")
+      p.metadata = Policy::Metadata::Private;
+    else if (v == "strip")
+      p.metadata = Policy::Metadata::Strip;
+    else if (v == "strip-all" || v == "strip_all")
+      p.metadata = Policy::Metadata::StripAll;
+    else
+      return false;
+  } else if (name == "colour") {
+    if (v == "keep")
+      p.colourSrgb = false;
+    else if (v == "srgb")
+      p.colourSrgb = true;
+    else
+      return false;
+  } else {  // max_frames
+    uint64_t n = 0;
+    if (!ParseUnsigned(value, n) || n == 0 || n > 1000000) return false;
+    p.maxFrames = n;
+  }
+  return true;
+}
+
 void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawValue) {
   const std::string name = Lower(Trim(rawName)), value = Trim(rawValue);
   auto bad = [&] { p.problems.push_back(name + " = " + value); };
@@ -149,6 +188,8 @@ void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawV
     } else {
       bad();
     }
+  } else if (name == "fail_on" || name == "metadata" || name == "colour" || name == "max_frames") {
+    if (!ApplyWebSetting(p, name, value)) bad();
   } else {
     bad();
   }
@@ -164,13 +205,16 @@ void ApplyStrict(Policy& p) {
   p.downloadTimeoutSeconds = 10;
   p.maxCallSeconds = 30;
   p.isolateDecoding = true;
+  p.failOn = Policy::FailOn::Truncated;
+  p.metadata = Policy::Metadata::Private;
 }
 
 // The option names a policy reads, besides "policy" itself.
 constexpr const char* kSettingNames[] = {
     "max_input_pixels", "max_output_pixels",  "max_call_seconds",  "isolate_decoding", "max_decoder_memory",
     "decoders",         "url_schemes",        "connect_timeout",   "download_timeout", "low_speed_limit",
-    "low_speed_time",   "max_download_bytes", "blocked_addresses",
+    "low_speed_time",   "max_download_bytes", "blocked_addresses", "fail_on",          "metadata",
+    "colour",           "max_frames",
 };
 
 }  // namespace
@@ -271,6 +315,12 @@ std::string Policy::Describe() const {
     << "low_speed_time = " << lowSpeedTime << "\n"
     << "max_download_bytes = " << maxDownloadBytes << "\n"
     << "blocked_addresses = " << (blockedAddressesText.empty() ? "none" : blockedAddressesText) << "\n";
+  static const char* const kFailOn[] = {"none", "truncated", "warning"};
+  static const char* const kMetadata[] = {"keep", "private", "strip", "strip-all"};
+  o << "fail_on = " << kFailOn[int(failOn)] << "\n"
+    << "metadata = " << kMetadata[int(metadata)] << "\n"
+    << "colour = " << (colourSrgb ? "srgb" : "keep") << "\n"
+    << "max_frames = " << maxFrames << "\n";
   for (const std::string& p : problems) o << "# ignored: " << p << "\n";
   return o.str();
 }

@@ -33,10 +33,22 @@
 //                                     wildcard (0.0.0.0/8, ::), multicast, or CIDR ranges
 //                                     ("203.0.113.0/24"); "none" blocks nothing
 //
+// What loads and writes do with pictures for the web (defaults change nothing):
+//
+//   fail_on             none          none: a load the decoder warned about (truncated data,
+//                                     corrupt segments) succeeds and keeps the warning;
+//                                     truncated: a truncated one fails; warning: any warning fails
+//   metadata            keep          keep, private (no GPS, maker notes, serial numbers, owner
+//                                     and unique ids, location fields), strip (only the ICC
+//                                     profile stays) or strip-all (nothing stays)
+//   colour              keep          keep, or srgb: a load converts through the embedded ICC
+//                                     profile (or the default CMYK profile) to sRGB
+//   max_frames          1000          most frames an animation may load
+//
 // The strict preset: blocked_addresses = loopback,private,shared,linklocal,
 // uniquelocal,wildcard,multicast; isolate_decoding = 1; decoders = jpeg,png,gif,bmp (and webp
 // where the build reads it); max_download_bytes = 100 MB; download_timeout =
-// 10; max_call_seconds = 30.
+// 10; max_call_seconds = 30; fail_on = truncated; metadata = private.
 #pragma once
 
 #include <sys/socket.h>
@@ -72,6 +84,12 @@ struct Policy {
   uint64_t maxDownloadBytes = 256ull * 1024 * 1024;
   std::string blockedAddressesText = "linklocal,wildcard";
   std::vector<AddressRange> blockedAddresses;
+  enum class FailOn { None, Truncated, Warning };
+  FailOn failOn = FailOn::None;
+  enum class Metadata { Keep, Private, Strip, StripAll };
+  Metadata metadata = Metadata::Keep;
+  bool colourSrgb = false;
+  uint64_t maxFrames = 1000;
   std::string source = "default";     // "default", "strict" or the file's path
   std::vector<std::string> problems;  // settings that could not be read (ignored)
 
