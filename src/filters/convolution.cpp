@@ -10,6 +10,7 @@
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
 #include "engine/bitmaps.h"
+#include "io/guards.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/pixel_memory.h"
@@ -516,7 +517,12 @@ bool FilterCustomFromFile(CImagingEngine& e, std::u16string_view strFile, Region
 bool FilterCustomFromURL(CImagingEngine& e, std::u16string_view strURL, Region region) {
   if (!HasImageCheck(e)) return false;
   std::vector<uint8_t> body;
-  if (!DownloadURL(strURL, body) || body.size() != kKernelFileSize) return false;
+  // Only the kernel's bytes are fetched (those past them are ignored, as in
+  // the file).
+  if (!DownloadNoted(strURL, body, kKernelFileSize)) return false;
+  if (body.size() != kKernelFileSize)
+    return NoteFailure(ErrorCode::BadArgument,
+                       "the kernel file holds " + std::to_string(body.size()) + " bytes, not 54");
   Kernel5 k;
   int32_t scale, offset;
   if (!ParseKernelFile(body.data(), body.size(), k, scale, offset)) return false;
