@@ -517,9 +517,9 @@ bool FilterCustomFromFile(CImagingEngine& e, std::u16string_view strFile, Region
 bool FilterCustomFromURL(CImagingEngine& e, std::u16string_view strURL, Region region) {
   if (!HasImageCheck(e)) return false;
   std::vector<uint8_t> body;
-  // Only the kernel's bytes are fetched (those past them are ignored, as in
-  // the file).
-  if (!DownloadNoted(strURL, body, kKernelFileSize)) return false;
+  // The transfer stops one byte past the kernel's: enough to tell a body of
+  // exactly 54 bytes from a longer one.
+  if (!DownloadNoted(strURL, body, kKernelFileSize + 1)) return false;
   if (body.size() != kKernelFileSize)
     return NoteFailure(ErrorCode::BadArgument,
                        "the kernel file holds " + std::to_string(body.size()) + " bytes, not 54");

@@ -170,6 +170,61 @@ TEST(PolicyTest, EveryCallFailsClosedUntilThePolicyReads) {
   }
 }
 
+// Images members make are judged before they are allocated, and paths before
+// they are built: plain argument mistakes answer false "too large" at once.
+TEST(PolicyTest, MadeImagesAndPathsAreBoundedBeforeTheWork) {
+  auto timed = [](auto&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  CPixavonImaging o;
+  VARIANT_BOOL r = 0;
+  Variant miss = Missing();
+  o.Create(64, 48, miss, miss, miss, miss, &r);
+  ASSERT_EQ(r, PX_VARIANT_TRUE);
+  // Resize(-1, -1): the unsigned rule makes it 65536 x 65536.
+  EXPECT_LT(timed([&] { o.Resize(uint32_t(-1), uint32_t(-1), miss, miss, &r); }), 0.5);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
+  EXPECT_EQ(o.Engine()->m_lastError.text,
+            "Resize: an image of 65536 x 65536 pixels exceeds max_output_pixels (268402689)");
+
+  ASSERT_TRUE(SetOption("policy", "strict"));
+  ASSERT_TRUE(SetOption("max_call_seconds", "2"));
+  EXPECT_LT(timed([&] { o.Resize(40000, 40000, miss, miss, &r); }), 0.5);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(o.Engine()->m_lastError.text,
+            "Resize: an image of 40000 x 40000 pixels exceeds max_output_pixels (50000000)");
+  o.Expand(8000, 8000, miss, miss, miss, &r);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
+  o.Create(8000, 8000, miss, miss, miss, miss, &r);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
+  o.Create(64, 48, miss, miss, miss, miss, &r);  // (a failed Create leaves no image)
+  Variant chart;
+  EXPECT_LT(timed([&] { o.SaveHistogramToStream(Variant(int32_t(20000)), Variant(int32_t(20000)), miss, miss, miss,
+                                                 miss, miss, miss, miss, &chart); }),
+            0.5);
+  EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
+
+  // A million points: refused by max_path_points before any is drawn.
+  std::string points;
+  for (int i = 0; i < 1000000; ++i)
+    points += std::to_string((i * 7919) % 64) + "," + std::to_string((i * 104729) % 48) + ";";
+  const Bstr text(points.c_str());
+  EXPECT_LT(timed([&] { o.DrawPolygon(text, Variant(int32_t(0xFF0000)), miss, miss, miss, miss, miss, miss, &r); }),
+            2.5);
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_EQ(o.Engine()->m_lastError.text,
+            "DrawPolygon: a path of 1000000 points exceeds max_path_points (100000)");
+  o.Resize(32, 24, miss, miss, &r);  // the object goes on
+  EXPECT_EQ(r, PX_VARIANT_TRUE);
+  ClearOption("max_call_seconds");
+  ClearOption("policy");
+}
+
 TEST(DeadlineTest, PassesOnlyWithALimitAndMarksTheCall) {
   {
     CallDeadline none(0);
