@@ -448,12 +448,19 @@ bool RunInHelper(const DecodeJob& job, const uint8_t* data, size_t size, ReplyMa
   if (run.helper.empty())
     return fail(ErrorCode::Internal, std::string("the isolated decoder (") + kHelperName + ") was not found");
   run.memoryLimit = policy->maxDecoderMemory ? policy->maxDecoderMemory : kDefaultDecoderMemory + uint64_t(size);
-  uint64_t cpuSeconds = 0;
+  // The helper always has a CPU limit, so that isolation alone stops a
+  // decoder that never returns: the call's remaining time when it has one,
+  // else the policy's decode budget; the wait ends a little after the CPU
+  // limit would have killed it (a helper stopped without spending CPU).
+  // The budget is the policy's max_decode_seconds (60 by default).
+  uint64_t cpuSeconds = policy->maxDecodeSeconds;
   const Deadline deadline = CurrentDeadline();
   if (const auto end = deadline.End()) {
     run.deadline = *end;
     const double left = std::chrono::duration<double>(*end - std::chrono::steady_clock::now()).count();
     cpuSeconds = left <= 0 ? 1 : uint64_t(std::ceil(left)) + 1;
+  } else {
+    run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * cpuSeconds + 10);
   }
   run.input = data;
   run.inputSize = size;

@@ -264,6 +264,19 @@ class RunnerUnderHostileInput(unittest.TestCase):
         self.assertIn("max_input_pixels = 1000\n", r.stdout)
         self.assertIn("max_download_bytes = 100000000\n", r.stdout)
 
+    def test_a_policy_that_does_not_read_stops_everything(self):
+        env = dict(os.environ)
+        for name, value, named in (("PIXAVON_POLICY", "stirct", "policy = stirct"),
+                                   ("PIXAVON_MAX_INPUT_PIXELS", "lots", "max_input_pixels = lots")):
+            bad = dict(env, **{name: value})
+            r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=bad)
+            self.assertEqual(r.returncode, 2, r.stdout)
+            self.assertIn("# error: " + named, r.stdout)
+            r = subprocess.run([RUNNER, "-e", "Create 10, 10"], capture_output=True, text=True, timeout=60,
+                               env=bad)
+            self.assertNotEqual(r.returncode, 0)
+            self.assertIn(named, r.stderr)
+
     def test_deep_nesting_is_a_script_error(self):
         line = "Print " + "Len(" * 5000 + "1" + ")" * 5000
         r = subprocess.run([RUNNER, "-e", line], capture_output=True, text=True, timeout=60)

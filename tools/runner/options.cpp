@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -130,6 +131,11 @@ int ParseArguments(int argc, char** argv, Options& o) {
         std::vector<char> text(size_t(std::max(pxGetOption("policy_in_force", nullptr, 0), 0)) + 1);
         pxGetOption("policy_in_force", text.data(), uint32_t(text.size()));
         std::fputs(text.data(), stdout);
+        // A policy that does not read in full is no policy: every call refuses.
+        if (std::strstr(text.data(), "# error: ")) {
+          std::fputs("pixavon: the policy does not read; every call will fail\n", stderr);
+          return 2;
+        }
         return 0;
       }
       case kStrict: o.strict = true; break;
