@@ -3,13 +3,13 @@
 // two members drawn with the same surface (RoundEdges, EffectButton).
 #include "component/frame.h"
 #include "component/member_args.h"
+#include "compose/button.h"
 #include "compose/round_edges.h"
 #include "core/paths.h"
 #include "core/pen.h"
 #include "draw/background.h"
 #include "draw/pixels.h"
 #include "draw/shapes.h"
-#include "effects/button.h"
 
 namespace pixavon {
 

@@ -4,7 +4,7 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
-#include "engine/rescale.h"
+#include "core/rescale.h"
 
 namespace pixavon {
 

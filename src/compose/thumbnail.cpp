@@ -9,10 +9,10 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/gaussian_blur.h"
+#include "core/rescale.h"
 #include "core/surface.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
-#include "engine/rescale.h"
 #include "geometry/skew.h"
 
 namespace pixavon {

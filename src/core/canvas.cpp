@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fill_blend.h"
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 
 namespace pixavon {
@@ -136,38 +137,4 @@ bool PlaceOnBackground(BitmapPtr& bitmap, BitmapPtr image, uint32_t color, int32
   return ok;
 }
 
-namespace ops {
-
-bool ScaleBitmap(CImagingEngine& e, uint32_t width, uint32_t height, int32_t mode, int32_t resample) {
-  FIBITMAP* image = e.m_pImage.get();
-  if (!image) return false;
-  // 64-bit arithmetic: the products below reach 2^32 for the largest sizes.
-  uint64_t nW = std::min(width, kMaxCanvasSide), nH = std::min(height, kMaxCanvasSide);
-  uint64_t W = FreeImage_GetWidth(image), H = FreeImage_GetHeight(image);
-  if (W == 0 || H == 0) return false;
-  if (nW == 0 && nH == 0) return Fail(e, ErrorCode::BadArgument, "nWidth and nHeight are both 0");
-  uint64_t tw = nW, th = nH;
-  if (mode == 1) {
-    if (W <= nW && H <= nH) return true;
-    tw = W, th = H;
-    if (nW != 0 && W > nW) tw = nW, th = H * nW / W;
-    if (nH != 0 && th > nH) tw = tw * nH / th, th = nH;
-  } else if (mode == 2) {
-    if (W >= nW && H >= nH) return true;
-    tw = W, th = H;
-    if (nW != 0 && W < nW) tw = nW, th = H * nW / W;
-    if (nH != 0 && th < nH) tw = tw * nH / th, th = nH;
-  }
-  if (tw == 0 || th == 0)
-    return Fail(e, ErrorCode::BadArgument, "the new size " + Size(tw, th) + " of a " + Size(W, H) + " image is empty");
-  if (tw == W && th == H) return Fail(e, ErrorCode::BadArgument, "the image is already " + Size(W, H));
-  // A working image never grows beyond 65536 on a side.
-  if (tw > kMaxCanvasSide || th > kMaxCanvasSide) return TooLargeCanvas(tw, th);
-  BitmapPtr scaled(RescaleBitmap(image, tw, th, FilterFromResample(resample)));
-  if (!scaled) return Fail(e, ErrorCode::OutOfMemory, "cannot rescale to " + Size(tw, th));
-  e.ReplaceImage(std::move(scaled));
-  return true;
-}
-
-}  // namespace ops
 }  // namespace pixavon

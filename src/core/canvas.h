@@ -64,13 +64,4 @@ bool ResizeCanvas(FIBITMAP*& bitmap, uint32_t newWidth, uint32_t newHeight, int3
 // with `bitmap` unchanged, when the canvas cannot be allocated.
 bool PlaceOnBackground(BitmapPtr& bitmap, BitmapPtr image, uint32_t color, int32_t opacity);
 
-namespace ops {
-
-// The Resize rules on the working image: mode Exact 0 (and any other value),
-// Fit 1 (only shrinks, keeps the aspect ratio), Zoom 2 (only enlarges until
-// both sizes are covered); resample is an interpolation value. Requested sizes
-// above 65536 count as 65536.
-bool ScaleBitmap(CImagingEngine& e, uint32_t width, uint32_t height, int32_t mode, int32_t resample);
-
-}  // namespace ops
 }  // namespace pixavon

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/pixels.h"
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 
 namespace pixavon {

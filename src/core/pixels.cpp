@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/canvas.h"
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 #include "platform/thread_pool.h"
 

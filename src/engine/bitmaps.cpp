@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/rescale.h"
 #include "platform/deadline.h"
 #include "platform/memory.h"
 #include "platform/pixel_memory.h"
@@ -87,37 +86,6 @@ BitmapPtr CopyPixels(FIBITMAP* b) {
     std::memcpy(to + begin * pitch, from + begin * pitch, (end - begin) * pitch);
   });
   return copy;
-}
-
-BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter) {
-  if (!source || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
-  // FreeImage filters in two passes through an intermediate image that has
-  // the new size in one direction and the old size in the other; ours (24-
-  // and 32-bit) keeps only a few rows of it per thread.
-  const unsigned bpp = FreeImage_GetBPP(source);
-  const uint64_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
-  const uint64_t result = PitchOf(width, bpp) * height;
-  const uint64_t between = RescalesHere(source) ? 0 : std::max(PitchOf(width, bpp) * H, PitchOf(W, bpp) * height);
-  if (!MayMakeBitmap(width, height, bpp)) return nullptr;
-  if (!MemoryCanHold(result + between)) {
-    NoteFailure(ErrorCode::OutOfMemory, "not enough memory to rescale to " + std::to_string(width) + " x " +
-                                            std::to_string(height) + " pixels");
-    return nullptr;
-  }
-  // FreeImage's filter cannot be stopped half-way: the call's time limit is
-  // checked before and after it.
-  const Deadline deadline = CurrentDeadline();
-  if (deadline.Passed()) {
-    NoteFailure(ErrorCode::TimeLimit, "time limit");
-    return nullptr;
-  }
-  BitmapPtr scaled(RescaleLikeFreeImage(source, int(width), int(height), filter));
-  if (deadline.Passed()) {
-    NoteFailure(ErrorCode::TimeLimit, "time limit");
-    return nullptr;
-  }
-  CopyMetadataForReplacement(source, scaled.get());
-  return scaled;
 }
 
 namespace {

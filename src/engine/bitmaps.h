@@ -1,6 +1,6 @@
-// Allocation and rescaling of bitmaps whose size a caller chooses.
+// Allocation of bitmaps whose size a caller chooses (rescaling: core/rescale.h).
 //
-// Both ask the memory check of platform/memory.h first: a size the machine
+// Allocation asks the memory check of platform/memory.h first: a size the machine
 // cannot hold gives null (and the member false) instead of an allocation
 // whose pages would get the process killed when touched.
 #pragma once
@@ -44,13 +44,6 @@ BitmapPtr AllocatePixels(uint64_t width, uint64_t height, unsigned bpp);
 // every page faults on first touch); other bitmaps are cloned. Null when the
 // memory cannot be had.
 BitmapPtr CopyPixels(FIBITMAP* b);
-
-// FreeImage_Rescale of `source` to width x height with `filter` (through
-// RescaleLikeFreeImage, engine/rescale.h); null when
-// MayMakeBitmap refuses the result, when the result and the rescaler's
-// intermediate image do not fit in the memory available, or when FreeImage
-// fails.
-BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter);
 
 // What a bitmap that replaces another keeps of it: FreeImage's conversions,
 // rescaling and rotation copy the metadata models but drop the ICC profile,

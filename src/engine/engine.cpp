@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "platform/library_messages.h"
 #include "platform/raster.h"
 #include "platform/text_engine.h"
 
@@ -14,7 +15,10 @@ void EnsureFreeImage() {
   static std::once_flag once;
   // Built-in plug-ins only. FreeImage stays initialised for the life of the
   // process, so that objects on different threads never race on its plug-in table.
-  std::call_once(once, [] { FreeImage_Initialise(TRUE); });
+  std::call_once(once, [] {
+    FreeImage_Initialise(TRUE);
+    RouteLibraryMessages();
+  });
 }
 
 CImagingEngine::CImagingEngine() {
@@ -36,6 +40,7 @@ void CImagingEngine::ResetState() {
   m_pInfo.reset();
   m_strResultBase64.reset();
   m_strFilePath.reset();
+  m_strLastWarning.clear();
 
   m_nFormat = 0;
   m_nFormatOriginal = 0;

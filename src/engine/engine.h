@@ -38,24 +38,38 @@ struct BitmapDeleter {
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
-// Owners of the engine's drawing surface, examined-file record and private
-// font collection; each family defines its type and how it is released.
+// Owners of the engine's drawing surface and text engine (both platform
+// types, released in engine.cpp).
 class CDrawingSurface;
 struct SurfaceDeleter {
   void operator()(CDrawingSurface* p) const;
-};
-class CImageInfo;
-struct ImageInfoDeleter {
-  void operator()(CImageInfo* p) const;
-};
-class CFontCollection;
-struct FontCollectionDeleter {
-  void operator()(CFontCollection* p) const;
 };
 class CTextEngine;
 struct TextEngineDeleter {
   void operator()(CTextEngine* p) const;
 };
+
+// Owner of an object of a layer above the engine (the examined file's record
+// of io/, the private font collection of text/). The code that makes the
+// object supplies how it is freed (OwnAbove, instantiated where the type is
+// complete), so the engine's destructor calls into no layer above its own.
+template <typename T>
+struct AboveDeleter {
+  void (*release)(T*) noexcept = nullptr;
+  void operator()(T* p) const noexcept {
+    if (p && release) release(p);
+  }
+};
+template <typename T>
+using AbovePtr = std::unique_ptr<T, AboveDeleter<T>>;
+template <typename T>
+AbovePtr<T> OwnAbove(T* p) noexcept {
+  return AbovePtr<T>(p, AboveDeleter<T>{[](T* q) noexcept { delete q; }});
+}
+class CImageInfo;
+using ImageInfoPtr = AbovePtr<CImageInfo>;
+class CFontCollection;
+using FontCollectionPtr = AbovePtr<CFontCollection>;
 
 // A result text: no value is the null text.
 using ResultText = std::optional<std::u16string>;
@@ -93,7 +107,7 @@ class CImagingEngine {
   bool EditImage(F&& f);
 
   std::unique_ptr<CDrawingSurface, SurfaceDeleter> m_pSurface;
-  std::unique_ptr<CImageInfo, ImageInfoDeleter> m_pInfo;
+  ImageInfoPtr m_pInfo;
   ResultText m_strFilePath;
 
   // Result texts
@@ -152,7 +166,7 @@ class CImagingEngine {
   int32_t m_nFontAlignment = 0;
   bool m_bFontAntiAliasing = false, m_bFontBold = false, m_bFontItalic = false, m_bFontUnderline = false,
        m_bFontStrikeout = false;
-  std::unique_ptr<CFontCollection, FontCollectionDeleter> m_pFontCollection;
+  FontCollectionPtr m_pFontCollection;
   // The text members' font maps (src/text), made on first use; kept across
   // images, since they hold no image state.
   std::unique_ptr<CTextEngine, TextEngineDeleter> m_pTextEngine;
@@ -166,6 +180,10 @@ class CImagingEngine {
 
   // Drawing needs a working renderer; everything else works without it.
   bool m_bRendererReady = true;
+
+  // What the decoder warned about in the load of the working image
+  // (io/warnings.h; pxLastWarning); cleared by ResetState.
+  std::string m_strLastWarning;
 
   // Why the last member call failed (engine/error.h); cleared when a member
   // call starts, kept across ResetState.

@@ -10,10 +10,8 @@
 #include "core/gaussian_blur.h"
 #include "core/pixels.h"
 #include "engine/bitmaps.h"
-#include "platform/files.h"
-#include "platform/http.h"
+#include "io/kernel_file.h"
 #include "platform/pixel_memory.h"
-#include "platform/text.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {
@@ -112,16 +110,6 @@ bool CAverageBlur::Apply() {
     band(0, h);
   else
     ParallelFor(h, per, band);
-  return true;
-}
-
-bool ParseKernelFile(const uint8_t* b, size_t size, Kernel5& kernel, int32_t& scale, int32_t& offset) {
-  if (!b || size < kKernelFileSize) return false;
-  auto be16 = [&](size_t at) { return int32_t(int16_t(uint16_t(b[at] << 8 | b[at + 1]))); };
-  for (size_t r = 0; r < 5; ++r)
-    for (size_t c = 0; c < 5; ++c) kernel[5 * r + c] = be16(10 * r + 2 * c);
-  scale = be16(50);
-  offset = be16(52);
   return true;
 }
 
@@ -503,24 +491,16 @@ bool FilterCustom(CImagingEngine& e, const Kernel5& kernel, int32_t nScale, int3
 
 bool FilterCustomFromFile(CImagingEngine& e, std::u16string_view strFile, Region region) {
   if (!HasImageCheck(e)) return false;
-  if (strFile.empty()) return false;
-  // Only a regular file, opened without blocking (a pipe would hold the call).
-  std::vector<unsigned char> bytes;
-  if (!ReadRegularFileHead(ToUtf8(strFile), kKernelFileSize, bytes)) return false;
-  Kernel5 k;
-  int32_t scale, offset;
-  if (!ParseKernelFile(bytes.data(), bytes.size(), k, scale, offset)) return false;
-  return FilterCustom(e, k, scale, offset, region);
+  KernelFile file;
+  if (!ReadKernelFile(strFile, file)) return false;
+  return FilterCustom(e, file.kernel, file.scale, file.offset, region);
 }
 
 bool FilterCustomFromURL(CImagingEngine& e, std::u16string_view strURL, Region region) {
   if (!HasImageCheck(e)) return false;
-  std::vector<uint8_t> body;
-  if (!DownloadURL(strURL, body) || body.size() != kKernelFileSize) return false;
-  Kernel5 k;
-  int32_t scale, offset;
-  if (!ParseKernelFile(body.data(), body.size(), k, scale, offset)) return false;
-  return FilterCustom(e, k, scale, offset, region);
+  KernelFile file;
+  if (!DownloadKernelFile(strURL, file)) return false;
+  return FilterCustom(e, file.kernel, file.scale, file.offset, region);
 }
 
 }  // namespace ops

@@ -1,6 +1,6 @@
 // Neighbourhood filters over a 24- or 32-bit bitmap: the average (box) blur,
 // the 5x5 convolution with the fixed kernels and the custom kernels (as
-// arguments or as 54-byte kernel files), the unsharp mask and the emboss, and
+// arguments or as 54-byte kernel files, read by io/kernel_file.h), the unsharp mask and the emboss, and
 // the engine operations of their members. The Gaussian blur is in
 // gaussian_blur.h.
 //
@@ -23,6 +23,7 @@
 
 #include "core/region.h"
 #include "engine/engine.h"
+#include "io/kernel_file.h"
 
 namespace pixavon {
 
@@ -45,14 +46,6 @@ class CAverageBlur {
   FIBITMAP* m_image;
   uint32_t m_amount;
 };
-
-// A 5x5 kernel, element 5r + c at row r, column c.
-using Kernel5 = std::array<int32_t, 25>;
-
-// The custom kernel file: 25 big-endian 16-bit kernel values row after row,
-// then the scale and the offset (54 bytes; bytes past them are ignored).
-inline constexpr size_t kKernelFileSize = 54;
-bool ParseKernelFile(const uint8_t* bytes, size_t size, Kernel5& kernel, int32_t& scale, int32_t& offset);
 
 // 5x5 convolution: each colour channel becomes S div scale + offset, clamped,
 // S the kernel sum. Scale 0 counts as 1 and any other value outside 1..9999

@@ -10,8 +10,8 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
-#include "engine/rescale.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {

@@ -5,7 +5,7 @@
 
 #include "core/fill_blend.h"
 #include "core/pixels.h"
-#include "engine/rescale.h"
+#include "core/rescale.h"
 
 namespace pixavon {
 

@@ -4,10 +4,10 @@
 
 #include "core/canvas.h"
 #include "core/pixels.h"
+#include "core/rescale.h"
 #include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
-#include "engine/rescale.h"
 
 namespace pixavon {
 

@@ -8,8 +8,8 @@
 #include "core/canvas.h"
 #include "core/fill_blend.h"
 #include "core/pixels.h"
+#include "core/rescale.h"
 #include "engine/properties.h"
-#include "engine/rescale.h"
 
 namespace pixavon {
 

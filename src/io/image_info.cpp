@@ -20,8 +20,6 @@
 
 namespace pixavon {
 
-void ImageInfoDeleter::operator()(CImageInfo* p) const { delete p; }
-
 namespace {
 
 // Load flags of the examination: CMYK JPEG and TIFF files keep their four
@@ -150,7 +148,7 @@ std::u16string_view RecordPath(const CImagingEngine& e) {
 // The old record goes first, so that even a failed call leaves a new, empty one.
 CImageInfo& NewRecord(CImagingEngine& e) {
   e.m_pInfo.reset();
-  e.m_pInfo.reset(new CImageInfo());
+  e.m_pInfo = OwnAbove(new CImageInfo());
   return *e.m_pInfo;
 }
 

@@ -8,17 +8,15 @@
 
 namespace pixavon {
 
-void FontCollectionDeleter::operator()(CFontCollection* p) const { delete p; }
-
 CFontCollection::~CFontCollection() {
   if (m_config) FcConfigDestroy(m_config);
 }
 
-std::unique_ptr<CFontCollection, FontCollectionDeleter> CFontCollection::FromFile(const std::string& path) {
+FontCollectionPtr CFontCollection::FromFile(const std::string& path) {
   // fontconfig opens the path as it is: a pipe would block it for good.
   if (!IsRegularFile(path)) return nullptr;
   InstalledFontConfig();  // initialises fontconfig for the process
-  std::unique_ptr<CFontCollection, FontCollectionDeleter> c(new CFontCollection());
+  FontCollectionPtr c = OwnAbove(new CFontCollection());
   c->m_config = FcConfigCreate();
   if (!c->m_config) return nullptr;
   if (!FcConfigAppFontAddFile(c->m_config, reinterpret_cast<const FcChar8*>(path.c_str()))) return nullptr;

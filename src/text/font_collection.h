@@ -23,7 +23,7 @@ namespace pixavon {
 class CFontCollection {
  public:
   // Adds the file; null when it is not a font file fontconfig can read.
-  static std::unique_ptr<CFontCollection, FontCollectionDeleter> FromFile(const std::string& path);
+  static FontCollectionPtr FromFile(const std::string& path);
   ~CFontCollection();
   FcConfig* Config() const { return m_config; }
   // The first family of the file (UTF-8), empty when it has none.

@@ -77,7 +77,9 @@ TEST(LateBinding, RequiredVariantPassedAsMissingTakesItsDefault) {
     EXPECT_EQ(o.Invoke(Id(c.member), DISPATCH_METHOD, c.args.data(), uint32_t(c.args.size()), nullptr, 0, &result),
               c.hr)
         << c.args.size();
-    if (c.hr == PX_S_OK) EXPECT_EQ(result.u.boolVal, PX_VARIANT_TRUE);
+    if (c.hr == PX_S_OK) {
+      EXPECT_EQ(result.u.boolVal, PX_VARIANT_TRUE);
+    }
     EXPECT_EQ(PixelAt(o, 1, 1), c.pixel) << c.args.size();
   }
 }

@@ -2,7 +2,10 @@
 // refusals keep the working image and record why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "pixavon/pixavon.h"
@@ -103,4 +106,42 @@ TEST(CApiPixels, RefusalsKeepTheImageAndSayWhy) {
   EXPECT_EQ(pxGetPixels(o.p, buffer.data(), 6, 5), PX_E_INVALIDARG);
   EXPECT_EQ(pxGetPixels(nullptr, buffer.data(), 6, 3), PX_E_POINTER);
   EXPECT_EQ(pxSetPixels(nullptr, 1, 1, 3, buffer.data(), 3), PX_E_POINTER);
+}
+
+// One object, two threads: one replaces the image again and again, the other
+// copies it out. The call frame lets one call at a time at the working image,
+// so every copy is one whole image: a 64 x 64 image of an even value or a
+// 32 x 32 image of an odd one, never a mixture or freed memory.
+TEST(CApiPixels, TwoThreadsOnOneObjectSeeWholeImages) {
+  CObject o;
+  constexpr uint32_t kBig = 64, kSmall = 32, kStride = kBig * 3;
+  constexpr int kRounds = 400;
+  std::vector<uint8_t> first(kBig * kStride, 0);
+  ASSERT_EQ(pxSetPixels(o.p, kBig, kBig, 3, first.data(), kStride), PX_S_OK);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    std::vector<uint8_t> pixels(kBig * kStride);
+    for (int i = 0; i < kRounds; ++i) {
+      const uint8_t v = uint8_t(i % 250);
+      const uint32_t side = v % 2 ? kSmall : kBig;
+      std::fill(pixels.begin(), pixels.end(), v);
+      EXPECT_EQ(pxSetPixels(o.p, side, side, 3, pixels.data(), kStride), PX_S_OK);
+    }
+    done = true;
+  });
+  std::vector<uint8_t> out(kBig * kStride);
+  int reads = 0, mixed = 0;
+  while (!done || reads < 10) {
+    std::fill(out.begin(), out.end(), uint8_t(255));
+    ASSERT_EQ(pxGetPixels(o.p, out.data(), kStride, 3), PX_S_OK);
+    ++reads;
+    const uint8_t v = out[0];
+    const uint32_t side = v % 2 ? kSmall : kBig;
+    for (uint32_t y = 0; y < side; ++y)
+      for (uint32_t x = 0; x < side * 3; ++x) mixed += out[y * kStride + x] != v;
+    if (side == kSmall) mixed += out[kSmall * kStride] != 255;  // nothing below a small image
+  }
+  writer.join();
+  EXPECT_EQ(mixed, 0) << reads << " reads";
+  EXPECT_EQ(pxLastError(o.p, nullptr), PX_ERR_NONE);
 }

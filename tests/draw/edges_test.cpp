@@ -1,8 +1,8 @@
-// RoundEdges and EffectButton: the two members outside the drawing Parts
+// RoundEdges and EffectButton: the two members outside the drawing family
 // that draw through the same rasteriser.
+#include "compose/button.h"
 #include "compose/round_edges.h"
 #include "draw/draw_fixture.h"
-#include "effects/button.h"
 
 using namespace pixavon;
 using namespace pixavon::test;

@@ -311,7 +311,9 @@ TEST(PixelFilters, SplashInPlaceSameAsFromACopy) {
     BitmapPtr src = test::NoiseBitmap(c.w, c.h, c.bpp, c.w + c.h);
     BitmapPtr want = test::Clone(src.get());
     ASSERT_TRUE(SplashPlain(want.get(), c.level));
-    if (c.h > 1) EXPECT_FALSE(test::SameBytes(want.get(), src.get())) << c.w << "x" << c.h;
+    if (c.h > 1) {
+      EXPECT_FALSE(test::SameBytes(want.get(), src.get())) << c.w << "x" << c.h;
+    }
     for (const char* threads : {"1", "2", "7"}) {
       SetOption("threads", threads);
       BitmapPtr got = test::Clone(src.get());

@@ -89,8 +89,9 @@ TEST(GeometryShear, RegionAndRefusals) {
   ASSERT_TRUE(ops::Shear(e, 8, 0, false, kRedColor, 100, Region{10, 10, 40, 20}));
   for (unsigned y = 0; y < 40; ++y)
     for (unsigned x = 0; x < 60; ++x)
-      if (x < 10 || x >= 50 || y < 10 || y >= 30)
+      if (x < 10 || x >= 50 || y < 10 || y >= 30) {
         ASSERT_EQ(GetPixel(e.m_pImage.get(), x, y), test::PatternPixel(x, y, 24)) << x << "," << y;
+      }
   EXPECT_TRUE(Near(GetPixel(e.m_pImage.get(), 11, 10), kRedColor));
 
   // A flat parallelogram (the top edge squeezed to a point) is refused.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
@@ -344,7 +345,7 @@ std::vector<uint8_t> ExifApp1(uint16_t orientation) {
                                0x12, 0x01, 3,  0, 1, 0, 0, 0, uint8_t(orientation), 0, 0, 0,  // Orientation SHORT 1
                                0,    0,    0,  0};                                            // no next directory
   std::vector<uint8_t> seg = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  seg.insert(seg.end(), tiff.begin(), tiff.end());
+  for (uint8_t b : tiff) seg.push_back(b);  // (an insert here trips a false -Warray-bounds of GCC 12)
   const size_t length = seg.size() - 2;
   seg[2] = uint8_t(length >> 8);
   seg[3] = uint8_t(length);

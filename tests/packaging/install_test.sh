@@ -21,7 +21,7 @@ test -L "$libdir/libpixavon.so" && test -e "$libdir/libpixavon.so.1"
 soname=$(objdump -p "$libdir/libpixavon.so" | awk '/SONAME/ {print $2}')
 [ "$soname" = libpixavon.so.1 ] || { echo "soname is '$soname'"; exit 1; }
 bad=$(grep -ho '#include *[<"][^>"]*[>"]' "$prefix"/include/pixavon/* |
-  grep -v -E '[<"](stddef\.h|stdint\.h|cstdint|memory|string|string_view|pixavon/[a-z_]+\.(h|hpp|inc))[>"]' || true)
+  grep -v -E '[<"](stddef\.h|stdint\.h|cstdint|memory|optional|string|string_view|type_traits|utility|pixavon/[a-z_]+\.(h|hpp|inc))[>"]' || true)
 [ -z "$bad" ] || { echo "public headers include: $bad"; exit 1; }
 test -x "$prefix/bin/pixavon"
 
@@ -39,6 +39,9 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$src/tests/packaging/consumer" -B "$work/consumer" "${generator[@]}" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/consumer" >/dev/null
 "$work/consumer/consumer"
+# The owning handle brings back why a load failed.
+reason=$("$work/consumer/consumer_reason" "$work/missing.jpg")
+case "$reason" in *LoadFromFile*missing.jpg*) ;; *) echo "no reason for a missing file: '$reason'"; exit 1 ;; esac
 
 # The runner and the Python package as installed.
 "$prefix/bin/pixavon" --version

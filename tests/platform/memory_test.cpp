@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/rescale.h"
 #include "engine/bitmaps.h"
 #include "platform/options.h"
 #include "platform/pixel_memory.h"

@@ -106,8 +106,20 @@ class Pickling(unittest.TestCase):
         self.assertIsInstance(cm.exception, pixavon.BadArgumentError)
         self.assertIn("nResize", str(cm.exception))
         self.assertIn("Exact, Fit, Zoom", str(cm.exception))
-        # The default object keeps the member's own answer.
-        self.assertIs(pixavon.Imaging().Resize(10, 10, "Fitt"), False)
+        for call, named in [(lambda: img.Resize(10, 10, 1.5), "nResize"),
+                            (lambda: img.Rotate("ninety"), "nDegrees"),
+                            (lambda: img.LoadFromStream("not bytes"), "pStream"),
+                            (lambda: img.DrawRectangle(1, 1, 5, 5, b"red"), "nFillColor")]:
+            with self.subTest(named=named):
+                with self.assertRaises(TypeError) as cm:
+                    call()
+                self.assertIsInstance(cm.exception, pixavon.ArgumentError)
+                self.assertIn(named, str(cm.exception))
+        # The default object keeps the member's own answers.
+        plain = pixavon.Imaging()
+        self.assertTrue(plain.Create(20, 20))
+        self.assertIs(plain.Resize(10, 10, "Fitt"), True)
+        self.assertIs(plain.Resize(8, 8, 1.5), True)
 
 
 class Pools(unittest.TestCase):

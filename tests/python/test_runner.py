@@ -264,6 +264,19 @@ class RunnerUnderHostileInput(unittest.TestCase):
         self.assertIn("max_input_pixels = 1000\n", r.stdout)
         self.assertIn("max_download_bytes = 100000000\n", r.stdout)
 
+    def test_a_policy_that_does_not_read_stops_everything(self):
+        env = dict(os.environ)
+        for name, value, named in (("PIXAVON_POLICY", "stirct", "policy = stirct"),
+                                   ("PIXAVON_MAX_INPUT_PIXELS", "lots", "max_input_pixels = lots")):
+            bad = dict(env, **{name: value})
+            r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=bad)
+            self.assertEqual(r.returncode, 2, r.stdout)
+            self.assertIn("# error: " + named, r.stdout)
+            r = subprocess.run([RUNNER, "-e", "Create 10, 10"], capture_output=True, text=True, timeout=60,
+                               env=bad)
+            self.assertNotEqual(r.returncode, 0)
+            self.assertIn(named, r.stderr)
+
     def test_deep_nesting_is_a_script_error(self):
         line = "Print " + "Len(" * 5000 + "1" + ")" * 5000
         r = subprocess.run([RUNNER, "-e", line], capture_output=True, text=True, timeout=60)
@@ -368,3 +381,20 @@ class CommandLineAndWrites(unittest.TestCase):
                 self.assertEqual(r.returncode, 1, (write, r.returncode, r.stderr))
                 self.assertIn(reason, r.stderr)
                 self.assertEqual(sorted(os.listdir(d)), ["link.png", "target.png"], write)
+
+    def test_png_compression_option(self):
+        # Unset (or 6, or a value that is not a level) writes the default bytes; 1 is larger and decodes the same.
+        lines = ["-e", "Create 300, 200, False, &H336699", "-e", "DrawEllipseFilled 10, 10, 200, 150, &HFF8800",
+                 "-e", 'x = SaveToStream("PNG")', "-e", "Print Len(x)", "-e", "LoadFromStream x",
+                 "-e", "Print GetPixelColor(100, 80), GetPixelColor(290, 190)"]
+        out = {}
+        for level in ("", "6", "x", "1", "9"):
+            env = dict(os.environ, PIXAVON_PNG_COMPRESSION=level)
+            r = subprocess.run([RUNNER, *lines], capture_output=True, text=True, timeout=60, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            size, pixels = r.stdout.splitlines()
+            out[level] = (int(size), pixels)
+        self.assertEqual(out[""], out["6"])
+        self.assertEqual(out[""], out["x"])
+        self.assertGreater(out["1"][0], out["9"][0])
+        self.assertEqual({p for _, p in out.values()}, {out[""][1]})

@@ -103,7 +103,9 @@ class Mypy(unittest.TestCase):
         path = os.path.join(folder, "sample.py")
         with open(path, "w") as f:
             f.write(source)
+        # The package through MYPYPATH only: mypy then checks its sources too.
         env = dict(os.environ, MYPYPATH=PACKAGE)
+        env.pop("PYTHONPATH", None)
         return subprocess.run([MYPY, "--no-error-summary", "--cache-dir", os.path.join(folder, "cache"),
                                "--python-executable", "/usr/bin/python3", path],
                               capture_output=True, text=True, env=env, cwd=folder)

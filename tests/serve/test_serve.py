@@ -254,6 +254,33 @@ class Serve(unittest.TestCase):
             got, _, data = self.request("POST", path, self.sample)
             self.assertFailure(got, data, status)
 
+    def test_body_limits_and_refused_configurations(self):
+        server = self.start_server(max_body="100000", max_buffered="150000")
+        try:
+            status, _, data = self.request("POST", "/process/fit.png", self.sample, port=server.port)
+            self.assertFailure(status, data, 413, "body_too_large")
+            status, _, data = self.request("POST", "/process/fit.png", b"", port=server.port)
+            self.assertFailure(status, data, 400, "empty_body")
+            self.assertEqual(self.request("GET", "/health", port=server.port)[0], 200)
+        finally:
+            self.stop_server(server)
+        # Settings that cannot be honoured stop the start (exit 2) with the reason.
+        bad = os.path.join(self.dir.name, "bad-presets")
+        os.makedirs(bad, exist_ok=True)
+        with open(os.path.join(bad, "leak.pxs"), "w") as f:
+            f.write('LoadInput\nWriteFile "/tmp/x", SaveToStream(3)\n')
+        for args, env, reason in [
+                (["--presets", bad], {}, "WriteFile is not allowed"),
+                (["--presets", os.path.join(self.dir.name, "presets"), "--policy", "stirct"], {}, "stirct"),
+                (["--presets", os.path.join(self.dir.name, "presets")], {"PIXAVON_SERVE_PORT": "abc"},
+                 "PIXAVON_SERVE_PORT"),
+                (["--key", "not hex"], {}, "hex"),
+                (["--frobnicate"], {}, "unknown option")]:
+            r = subprocess.run([SERVE, *args], capture_output=True, text=True, timeout=30,
+                               env=dict(os.environ, **env))
+            self.assertEqual(r.returncode, 2, (args, r.stderr))
+            self.assertIn(reason, r.stderr)
+
     def test_every_corpus_file_and_hostile_file_is_answered(self):
         files = hostile_files(self.sample)
         if os.path.isdir(CORPUS):

@@ -118,7 +118,9 @@ TEST(FontResolution, FoundSubstitutedAndPrivate) {
   // Tahoma for the captcha comes from the wine fonts folder.
   ops::ReleaseFont(e);
   e.m_strFontFace = u"Tahoma";
-  if (std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf")) EXPECT_TRUE(ops::ResolveFont(e, none, f));
+  if (std::filesystem::exists("/usr/share/wine/fonts/tahoma.ttf")) {
+    EXPECT_TRUE(ops::ResolveFont(e, none, f));
+  }
 }
 
 TEST(FontSettings, ClearedWithTheEngine) {

@@ -20,7 +20,67 @@ std::string OutputPathFor(const Options& o, const std::string& input) {
   return (std::filesystem::path(o.outputDir) / name).string();
 }
 
+namespace {
+
+// Whether a script argument is the text `path`.
+bool IsText(const std::vector<Variant>& args, const std::string& path) {
+  if (args.empty() || args[0].vt != PX_VT_BSTR || !args[0].u.bstrVal) return false;
+  const uint32_t n = PxSysStringLen(args[0].u.bstrVal);
+  if (n != path.size()) return false;
+  for (uint32_t i = 0; i < n; ++i)
+    if (char16_t(args[0].u.bstrVal[i]) != char16_t(uint8_t(path[i]))) return false;
+  return true;
+}
+
+// --frames all: the script once per frame of the input's animation, each
+// run on a fresh object; LoadFromFile InputFile takes the frame,
+// SaveToFile OutputFile keeps what became of it, and the frames are
+// written to OutputFile as one animated GIF. -1 when the input is no
+// animation (the caller runs the script once, as usual).
+int RunFrames(const Options& o, const std::vector<script::Stmt>& script, const std::string& input) {
+  PxAnimation* animation = pxAnimationLoadFile(input.c_str());
+  if (!animation) return -1;
+  const std::string output = OutputPathFor(o, input);
+  const uint32_t frames = pxAnimationFrames(animation);
+  int status = 0;
+  for (uint32_t k = 0; k < frames && status == 0; ++k) {
+    Interpreter::Hooks hooks;
+    hooks.loadInput = [&](PxObject* obj) { return pxAnimationGetFrame(animation, k, obj) == PX_S_OK; };
+    hooks.call = [&](PxObject* obj, const std::string& member, const std::vector<Variant>& args, bool& answer) {
+      if (member == "LoadFromFile" && IsText(args, input)) {
+        answer = pxAnimationGetFrame(animation, k, obj) == PX_S_OK;
+        return true;
+      }
+      if (member == "SaveToFile" && IsText(args, output)) {
+        answer = pxAnimationSetFrame(animation, k, obj) == PX_S_OK;
+        return true;
+      }
+      return false;
+    };
+    Interpreter runner(o.strict, input + " (frame " + std::to_string(k + 1) + "): ", std::move(hooks));
+    runner.SetVariable("InputFile", Variant(input.c_str()));
+    runner.SetVariable("InputName", Variant(std::filesystem::path(input).filename().string().c_str()));
+    runner.SetVariable("OutputFile", Variant(output.c_str()));
+    status = runner.Run(script);
+  }
+  if (status == 0 && pxAnimationSave(animation, output.c_str(), 4) != PX_S_OK) {
+    const char* why = nullptr;
+    pxAnimationLastError(animation, &why);
+    std::fprintf(stderr, "pixavon: %s: the frames could not be written to %s: %s\n", input.c_str(), output.c_str(),
+                 why ? why : "failed");
+    status = 1;
+  }
+  pxAnimationFree(animation);
+  return status;
+}
+
+}  // namespace
+
 int RunOne(const Options& o, const std::vector<script::Stmt>& script, const std::string& input) {
+  if (o.allFrames && !input.empty()) {
+    const int status = RunFrames(o, script, input);
+    if (status >= 0) return status;
+  }
   Interpreter::Hooks hooks;
   if (!input.empty()) {
     // LoadInput in a batch loads the input file.

@@ -325,7 +325,12 @@ Variant Interpreter::Call(const MemberRow& row, const std::vector<Expr>& args, c
     values.pop_back();
   Variant result;
   uint16_t flags = row.kind == PX_KIND_METHOD ? PX_DISPATCH_METHOD : PX_DISPATCH_PROPERTYGET;
-  PxHRESULT hr = pxInvoke(m_obj, row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);
+  bool answer = false;
+  PxHRESULT hr = PX_S_OK;
+  if (m_hooks.call && m_hooks.call(m_obj, row.name, values, answer))
+    result = Variant(answer);
+  else
+    hr = pxInvoke(m_obj, row.dispid, flags, values.data(), uint32_t(values.size()), nullptr, 0, &result);
   if (hr != PX_S_OK) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "%s failed with status 0x%08X", row.name.c_str(), unsigned(hr));
@@ -341,6 +346,18 @@ Variant Interpreter::Call(const MemberRow& row, const std::vector<Expr>& args, c
     if (m_strict) throw failure;
     Report(failure);
     m_failed = true;
+  }
+  // A load that succeeded on data the decoder warned about (truncated,
+  // corrupt segments) says so; the input still counts as done.
+  const char* warning = nullptr;
+  if (result.vt == PX_VT_BOOL && result.u.boolVal != 0 && row.name.compare(0, 4, "Load") == 0 &&
+      pxLastWarning(m_obj, &warning) && warning && *warning) {
+    const std::string message =
+        "pixavon: " + m_where + "line " + std::to_string(st.line) + ": warning: " + row.name + ": " + warning + "\n";
+    if (m_hooks.report)
+      m_hooks.report(message);
+    else
+      std::fputs(message.c_str(), stderr);
   }
   return result;
 }

@@ -48,6 +48,10 @@ class Interpreter {
     std::function<bool(PxObject*)> loadInput;
     // Asked between statements: true ends the run with "deadline".
     std::function<bool()> expired;
+    // Asked before a member runs: true when it answered the call itself
+    // (result in `answer`), so the member is not invoked (--frames all
+    // answers LoadFromFile InputFile and SaveToFile OutputFile).
+    std::function<bool(PxObject*, const std::string& member, const std::vector<Variant>& args, bool& answer)> call;
   };
 
   // `where` goes in front of every message (the input file of a batch run).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -54,6 +55,9 @@ const char* kHelp =
     "  --output-ext .EXT     the extension of OutputFile (default: the input's own)\n"
     "  --formats extended    also load and save WebP, AVIF, HEIC, JPEG 2000, OpenEXR, JPEG XR and read camera RAW\n"
     "                        (as PIXAVON_FORMATS=extended does; --formats default: only the usual table)\n"
+    "  --frames all          run the script on every frame of an animated GIF input: LoadFromFile InputFile takes\n"
+    "                        the frame, SaveToFile OutputFile keeps it, and the frames are written to OutputFile\n"
+    "                        as one animated GIF (--frames first, the default: the first frame only)\n"
     "  --members             list DISPID, name, kind and parameters (? marks optional ones)\n"
     "  --version             print the version\n"
     "  --policy              print the resource and network policy in force (PIXAVON_POLICY and friends)\n"
@@ -81,7 +85,7 @@ void PrintMembers() {
   }
 }
 
-enum LongOnly { kStrict = 256, kOutputDir, kOutputExt, kFormats, kMembers, kVersion, kPolicy };
+enum LongOnly { kStrict = 256, kOutputDir, kOutputExt, kFormats, kMembers, kVersion, kPolicy, kFrames };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -93,6 +97,7 @@ const option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, kOutputDir},
     {"output-ext", required_argument, nullptr, kOutputExt},
     {"formats", required_argument, nullptr, kFormats},
+    {"frames", required_argument, nullptr, kFrames},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -126,6 +131,11 @@ int ParseArguments(int argc, char** argv, Options& o) {
         std::vector<char> text(size_t(std::max(pxGetOption("policy_in_force", nullptr, 0), 0)) + 1);
         pxGetOption("policy_in_force", text.data(), uint32_t(text.size()));
         std::fputs(text.data(), stdout);
+        // A policy that does not read in full is no policy: every call refuses.
+        if (std::strstr(text.data(), "# error: ")) {
+          std::fputs("pixavon: the policy does not read; every call will fail\n", stderr);
+          return 2;
+        }
         return 0;
       }
       case kStrict: o.strict = true; break;
@@ -159,6 +169,12 @@ int ParseArguments(int argc, char** argv, Options& o) {
           return Usage("--formats takes extended or default");
         break;
       }
+      case kFrames: {
+        const std::string v = optarg;
+        if (v != "all" && v != "first") return Usage("--frames takes all or first");
+        o.allFrames = v == "all";
+        break;
+      }
       case ':': {
         switch (optopt) {
           case 'e': return Usage("-e needs a line");
@@ -166,6 +182,7 @@ int ParseArguments(int argc, char** argv, Options& o) {
           case kOutputDir: return Usage("--output-dir needs a folder");
           case kOutputExt: return Usage("--output-ext needs an extension such as .png");
           case kFormats: return Usage("--formats takes extended or default");
+          case kFrames: return Usage("--frames takes all or first");
           default: return Usage(OptionName(optopt) + " needs a value");
         }
       }

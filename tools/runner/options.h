@@ -16,6 +16,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::string outputDir = "pixavon-out";
   std::optional<std::string> outputExt;
+  bool allFrames = false;  // --frames all: the script runs on every frame of an animated GIF
 };
 
 // Parses the command line into `o`; returns -1 to go on, else the exit status.

@@ -9,6 +9,7 @@
 // its request within the client time-out. The main thread waits for signals:
 // SIGTERM drains and exits, SIGHUP reloads the presets.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
@@ -858,10 +859,13 @@ bool ConfigureComponent(const Config& c, std::string& why) {
   }
   // Images from outside and images members make stay within 50 M pixels
   // (a 12 MP photo has room four times over) unless the configuration says otherwise.
-  for (const char* name : {"max_input_pixels", "max_output_pixels"}) {
+  // PNG answers at zlib level 1: about a third of the default's encoding time.
+  const std::pair<const char*, const char*> defaults[] = {
+      {"max_input_pixels", "50000000"}, {"max_output_pixels", "50000000"}, {"png_compression", "1"}};
+  for (auto [name, fallback] : defaults) {
     bool set = false;
     for (auto& [n, value] : c.options) set = set || n == name;
-    if (!set && pxSetOption(name, "50000000") != PX_S_OK) {
+    if (!set && pxSetOption(name, fallback) != PX_S_OK) {
       why = std::string(name) + " refused";
       return false;
     }
@@ -875,9 +879,28 @@ bool ConfigureComponent(const Config& c, std::string& why) {
   return true;
 }
 
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int sig) {
+  const int saved = errno;
+  const unsigned char byte = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
+  // Signals reach the main thread through a pipe, whichever thread the
+  // kernel (or a library's own thread) lets take them.
+  if (pipe2(g_signalPipe, O_CLOEXEC) != 0) return 1;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Service s;
   g_service = &s;
   if (int status = LoadConfig(argc, argv, s.config); status >= 0) return status;
@@ -897,17 +920,6 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "pixavon-serve: %s\n", why.c_str());
     return 2;
   }
-
-  // Signals are taken by the main thread alone (every thread started below
-  // inherits the mask).
-  sigset_t waitFor;
-  sigemptyset(&waitFor);
-  sigaddset(&waitFor, SIGTERM);
-  sigaddset(&waitFor, SIGINT);
-  sigaddset(&waitFor, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &waitFor, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
 
   sockaddr_storage address{};
   socklen_t addressLength = 0;
@@ -963,8 +975,11 @@ int Main(int argc, char** argv) {
           std::to_string(s.presets->size()) + ",\"isolated_decoding\":" + (s.isolated ? "true" : "false") + "}");
 
   while (true) {
-    int sig = 0;
-    if (sigwait(&waitFor, &sig) != 0) continue;
+    unsigned char byte = 0;
+    ssize_t got = read(g_signalPipe[0], &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1) break;
+    const int sig = byte;
     if (sig == SIGHUP) {
       std::shared_ptr<const PresetSet> fresh;
       if (LoadPresets(c.presets, fresh, why)) {

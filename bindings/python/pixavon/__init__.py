@@ -57,6 +57,7 @@ from ._native import (  # noqa: F401
     S_OK, E_POINTER, E_OUTOFMEMORY, CLASS_E_NOAGGREGATION, DISP_E_MEMBERNOTFOUND,
     DISP_E_PARAMNOTFOUND, DISP_E_TYPEMISMATCH, DISP_E_UNKNOWNNAME, DISP_E_BADPARAMCOUNT,
 )
+from ._animation import Animation  # noqa: F401,E402
 
 __all__ = [
     "Error", "ArgumentError", "NoImageError", "BadArgumentError", "UnsupportedFormatError", "DecodeError",

@@ -48,10 +48,10 @@ class Error(Exception):
         self.reason = reason or (last_error.text if last_error is not None and last_error.text else "") or (
             "HRESULT 0x%08X" % self.hresult)
         super().__init__(self.reason)
-        if isinstance(self, OSError):
-            self.errno = _OS_ERRNO.get(type(self))
-            self.strerror = self.reason
-            self.filename = file
+        if isinstance(self, OSError):  # errno, strerror and filename as OSError has them
+            setattr(self, "errno", _OS_ERRNO.get(type(self)))
+            setattr(self, "strerror", self.reason)
+            setattr(self, "filename", file)
 
     def __str__(self):
         return self.reason

@@ -855,6 +855,11 @@ class Imaging:
         """With raise_errors: refuses what can never succeed before the call."""
         kinds = dict(member["params"])
         for name, value in given.items():
+            accepted = _ACCEPTED.get(member["values"][name][0])
+            if accepted is not None and value is not None and value is not Missing and \
+                    not isinstance(value, Variant) and not accepted(value):
+                raise _param_error(member, "%s takes %s, not %s" % (
+                    name, _ACCEPTED_TEXT[member["values"][name][0]], type(value).__name__), DISP_E_TYPEMISMATCH)
             table = member["keywords"].get(name)
             if table is not None and isinstance(value, str):
                 if not any(w.lower() == value.lower() for w, _ in table) and not _extended_format_word(table):
@@ -882,7 +887,9 @@ class Imaging:
             return
         path = _given_file(member, given)
         reason = err.text or "%s answered %r" % (member["name"], value)
-        if path is not None and member["kind"] == "method" and not os.path.exists(path):
+        if path is not None and member["kind"] == "method" and not member["name"].startswith("Save") and \
+                err.code in (_errors.PX_ERR_NONE, _errors.PX_ERR_IO, _errors.PX_ERR_FAILED) and \
+                not os.path.exists(path):
             raise NotFoundError("%s: no such file" % member["name"], member=member["name"], code=err.code,
                                 file=path, last_error=err)
         raise _errors.for_code(err.code)(reason, member=member["name"], code=err.code, file=path, last_error=err)
@@ -1043,6 +1050,23 @@ def _extended_format_word(table):
     table lists, so the library decides."""
     return _meanings.table_name(w for w, _ in table) == "Format" and get_option("formats") == "extended"
 
+
+# What each kind of parameter takes in raising mode (the default object
+# leaves other values to the member, which reads them as its default).
+def _number(v):
+    return isinstance(v, (int, float))
+
+
+_ACCEPTED = {
+    "int": _number, "uint": _number, "real": _number, "bool": _number,
+    "color": lambda v: isinstance(v, (int, str)),
+    "keyword": lambda v: isinstance(v, (int, str)),
+    "text": lambda v: isinstance(v, (str, os.PathLike)),
+    "bytes": lambda v: isinstance(v, (bytes, bytearray, memoryview)) or _is_reader(v) or _is_buffer(v),
+}
+_ACCEPTED_TEXT = {"int": "a whole number", "uint": "a whole number", "real": "a number", "bool": "True or False",
+                  "color": "a colour (0x00BBGGRR or an HTML colour text)", "keyword": "a word or its number",
+                  "text": "a text", "bytes": "bytes, a buffer or a binary file object"}
 
 # Optional parameters that are sizes: negative ones never succeed.
 _SIZE_PARAMS = {"nWidth", "nHeight"}

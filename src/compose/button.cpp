@@ -1,4 +1,4 @@
-#include "effects/button.h"
+#include "compose/button.h"
 
 #include <utility>
 

@@ -12,6 +12,8 @@
 
 #include <FreeImage.h>
 
+#include <cstdint>
+
 #include "engine/engine.h"
 
 namespace pixavon {
@@ -25,5 +27,12 @@ bool RescalesHere(FIBITMAP* source);
 // it gives null (no pixels, a size of 0 or less, an unknown filter, an
 // allocation that fails).
 BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMAGE_FILTER filter);
+
+// FreeImage_Rescale of `source` to width x height with `filter` (through
+// RescaleLikeFreeImage); null when
+// MayMakeBitmap refuses the result, when the result and the rescaler's
+// intermediate image do not fit in the memory available, or when FreeImage
+// fails.
+BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter);
 
 }  // namespace pixavon

@@ -1,13 +1,17 @@
-#include "engine/rescale.h"
+#include "core/rescale.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/bitmaps.h"
+#include "platform/deadline.h"
+#include "platform/memory.h"
 #include "platform/thread_pool.h"
 
 namespace pixavon {
@@ -244,11 +248,15 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
   if ((w != W && !along.Build(kernel, w, W)) || (h != H && !across.Build(kernel, h, H))) return nullptr;
   BitmapPtr out = AllocatePixels(w, h, bpp);
   if (!out) return nullptr;
+  // The call's time limit, asked between rows: a stopped rescale leaves rows
+  // unfilled, and the caller (RescaleBitmap) asks again and drops the result.
+  const Deadline deadline = CurrentDeadline();
   auto sourceRow = [&](unsigned i) -> const BYTE* { return FreeImage_GetScanLine(source, int(i)); };
 
   if (h == H) {
     // Along the rows only.
     ParallelRows(h, [&](size_t y) {
+      if (deadline.Passed()) return;
       FilterAlongRow(sourceRow(unsigned(y)), FreeImage_GetScanLine(out.get(), int(y)), along, w, channels);
     });
   } else if (w == W) {
@@ -256,7 +264,7 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
     const size_t bytes = size_t(W) * channels;
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
       std::vector<double> sums(bytes);
-      for (size_t y = begin; y < end; ++y)
+      for (size_t y = begin; y < end && !deadline.Passed(); ++y)
         FilterAcrossRows(sourceRow, unsigned(y), across, FreeImage_GetScanLine(out.get(), int(y)), bytes, sums.data());
     });
   } else if (w <= W) {
@@ -270,7 +278,7 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
       RowCache cache(source, along, w, channels, slots);
       std::vector<double> sums(bytes);
       auto row = [&](unsigned i) { return cache.Row(i); };
-      for (size_t y = begin; y < end; ++y)
+      for (size_t y = begin; y < end && !deadline.Passed(); ++y)
         FilterAcrossRows(row, unsigned(y), across, FreeImage_GetScanLine(out.get(), int(y)), bytes, sums.data());
     });
   } else {
@@ -279,7 +287,7 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
       std::vector<double> sums(bytes);
       std::vector<BYTE> between(bytes);
-      for (size_t y = begin; y < end; ++y) {
+      for (size_t y = begin; y < end && !deadline.Passed(); ++y) {
         FilterAcrossRows(sourceRow, unsigned(y), across, between.data(), bytes, sums.data());
         FilterAlongRow(between.data(), FreeImage_GetScanLine(out.get(), int(y)), along, w, channels);
       }
@@ -287,6 +295,41 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
   }
   FreeImage_CloneMetadata(out.get(), source);
   return out;
+}
+
+namespace {
+uint64_t RowBytesOf(uint64_t width, unsigned bpp) { return ((width * bpp + 31) / 32) * 4; }
+}  // namespace
+
+BitmapPtr RescaleBitmap(FIBITMAP* source, uint64_t width, uint64_t height, FREE_IMAGE_FILTER filter) {
+  if (!source || width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) return nullptr;
+  // FreeImage filters in two passes through an intermediate image that has
+  // the new size in one direction and the old size in the other; ours (24-
+  // and 32-bit) keeps only a few rows of it per thread.
+  const unsigned bpp = FreeImage_GetBPP(source);
+  const uint64_t W = FreeImage_GetWidth(source), H = FreeImage_GetHeight(source);
+  const uint64_t result = RowBytesOf(width, bpp) * height;
+  const uint64_t between = RescalesHere(source) ? 0 : std::max(RowBytesOf(width, bpp) * H, RowBytesOf(W, bpp) * height);
+  if (!MayMakeBitmap(width, height, bpp)) return nullptr;
+  if (!MemoryCanHold(result + between)) {
+    NoteFailure(ErrorCode::OutOfMemory, "not enough memory to rescale to " + std::to_string(width) + " x " +
+                                            std::to_string(height) + " pixels");
+    return nullptr;
+  }
+  // FreeImage's filter cannot be stopped half-way: the call's time limit is
+  // checked before and after it.
+  const Deadline deadline = CurrentDeadline();
+  if (deadline.Passed()) {
+    NoteFailure(ErrorCode::TimeLimit, "time limit");
+    return nullptr;
+  }
+  BitmapPtr scaled(RescaleLikeFreeImage(source, int(width), int(height), filter));
+  if (deadline.Passed()) {
+    NoteFailure(ErrorCode::TimeLimit, "time limit");
+    return nullptr;
+  }
+  CopyMetadataForReplacement(source, scaled.get());
+  return scaled;
 }
 
 }  // namespace pixavon

@@ -1,6 +1,6 @@
 // The rescale on the pool against FreeImage_Rescale, byte for byte, over
 // sizes, depths, filters and thread counts.
-#include "engine/rescale.h"
+#include "core/rescale.h"
 
 #include <gtest/gtest.h>
 
