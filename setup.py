@@ -1,5 +1,8 @@
 """Builds the Python package with the shared library inside it.
 
+This wheel uses the machine's own libraries (tagged py3-none-linux_x86_64);
+scripts/wheel builds the self-contained one that installs anywhere.
+
 The library comes from PIXAVON_LIBRARY when that names a file (an installed or
 already built libpixavon.so.1); otherwise CMake builds the `pixavon` target in
 PIXAVON_BUILD_DIR (default build/ in the repository) and the package takes
@@ -50,6 +53,14 @@ class BuildWithLibrary(build_py):
         helper = pathlib.Path(os.path.realpath(library())).parent / "pixavon-decode"
         if helper.exists():
             shutil.copy2(helper, target / "pixavon-decode")
+        # The runner, started by the console command `pixavon`, finds the
+        # library one folder up (needs patchelf; without it the command says
+        # it has no runner).
+        runner = pathlib.Path(os.path.realpath(library())).parent / "pixavon"
+        if runner.is_file() and shutil.which("patchelf"):
+            (target / "bin").mkdir(exist_ok=True)
+            shutil.copy2(runner, target / "bin" / "pixavon")
+            subprocess.run(["patchelf", "--set-rpath", "$ORIGIN/..", str(target / "bin" / "pixavon")], check=True)
 
 
 class BinaryDistribution(Distribution):
@@ -57,9 +68,23 @@ class BinaryDistribution(Distribution):
         return True
 
 
+CMDCLASS = {"build_py": BuildWithLibrary}
+try:
+    from wheel.bdist_wheel import bdist_wheel
+
+    class PlatformWheel(bdist_wheel):
+        """The package is ctypes over the library: any Python 3 on the platform."""
+
+        def get_tag(self):
+            return ("py3", "none", super().get_tag()[2])
+
+    CMDCLASS["bdist_wheel"] = PlatformWheel
+except ImportError:  # pragma: no cover - without the wheel package there is no wheel to tag
+    pass
+
 # setuptools' own scratch files stay in one folder of the build tree.
 SCRATCH = pathlib.Path(os.environ.get("PIXAVON_BUILD_DIR", ROOT / "build")) / "python-package"
 SCRATCH.mkdir(parents=True, exist_ok=True)
 
-setup(version=project_version(), cmdclass={"build_py": BuildWithLibrary}, distclass=BinaryDistribution,
+setup(version=project_version(), cmdclass=CMDCLASS, distclass=BinaryDistribution,
       options={"build": {"build_base": str(SCRATCH)}, "egg_info": {"egg_base": str(SCRATCH)}})

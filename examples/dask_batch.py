@@ -7,11 +7,13 @@ travel between processes: only paths and small results do), so the workers
 run side by side. The workers must find the package and the library, as any
 Python process does (installed, or PYTHONPATH and PIXAVON_LIBRARY).
 
-    PYTHONPATH=bindings/python python3 examples/dask_batch.py INPUT_DIR OUTPUT_DIR [SCHEDULER]
+    PYTHONPATH=bindings/python /usr/bin/python3 examples/dask_batch.py INPUT_DIR OUTPUT_DIR [SCHEDULER]
 
 Without SCHEDULER (tcp://host:8786, a running dask-scheduler) it starts a
-LocalCluster of two worker processes on this machine. Needs Debian's
-python3-distributed.
+LocalCluster of two worker processes on this machine. Needs Dask
+distributed: Debian's python3-distributed, seen by Debian's /usr/bin/python3
+(an interpreter first on PATH may not see it; PYTHON=/path/to/python3 names
+another that does). Without it the example says so and ends.
 """
 import os
 import sys
@@ -55,6 +57,8 @@ def main(argv):
     if len(argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
+    from pixavon._interpreter import require
+    require("examples/dask_batch.py", ("distributed", "python3-distributed"))
     from dask.distributed import Client, LocalCluster
 
     input_dir, output_dir = argv[1], argv[2]

@@ -1,23 +1,20 @@
 // The runner's script parser and checker (nothing is run): the runner's own
-// source is compiled here with its main renamed, so the fuzzer calls the very
-// parser the runner uses.
-#define main pixavon_runner_main
-#include "../tools/pixavon.cpp"
-#undef main
+// parser and interpreter sources are compiled here, so the fuzzer calls the
+// very code the runner and the service use.
+#include <sstream>
+
+#include "../tools/runner/files.cpp"
+#include "../tools/runner/interpreter.cpp"
+#include "../tools/runner/script_parser.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace pixavon::script;
   std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<Stmt> script;
+  std::vector<std::string> lines;
   std::istringstream in(text);
-  std::string line;
-  int n = 0;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   try {
-    while (std::getline(in, line)) {
-      ++n;
-      if (Parser::Trim(Parser::StripComment(line)).empty()) continue;
-      script.push_back(Parser(line, n).ParseStatement());
-    }
-    Runner::Check(script, {});
+    Interpreter::Check(ParseScript(lines), {});
   } catch (const ScriptError&) {}
   return 0;
 }

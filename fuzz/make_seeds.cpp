@@ -3,6 +3,7 @@
 // points, kernels and script lines. Usage: make_seeds DIR (one folder a target).
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,10 +70,31 @@ int main(int argc, char** argv) {
       Write(root / "load", name, bytes);
       bytes.pop_back();
       Write(root / "info", name, bytes);
+      // The formats target: the decoder's index in front of the file.
+      static constexpr FREE_IMAGE_FORMAT kFormats[] = {FIF_EXR,   FIF_J2K, FIF_JP2, FIF_JXR,   FIF_WEBP, FIF_RAW,
+                                                       FIF_MNG,   FIF_JNG, FIF_SGI, FIF_KOALA, FIF_PICT, FIF_PSD,
+                                                       FIF_TARGA, FIF_PCX, FIF_HDR, FIF_FAXG3};
+      for (size_t k = 0; k < sizeof kFormats / sizeof kFormats[0]; ++k) {
+        if (kFormats[k] != fif) continue;
+        std::vector<uint8_t> picked = {uint8_t(k)};
+        picked.insert(picked.end(), bytes.begin(), bytes.end());
+        Write(root / "formats", name, picked);
+      }
       if (fif == FIF_PNG && png.empty()) png = bytes;
       if (fif == FIF_JPEG && jpeg.empty()) jpeg = bytes;
     }
   }
+  // Formats FreeImage cannot write, for the formats target: an SGI picture
+  // (verbatim, 4 x 4 grey) and a JNG header with its end chunk.
+  std::vector<uint8_t> sgi(512 + 16, 0x40);
+  std::fill(sgi.begin(), sgi.begin() + 512, 0);
+  sgi[0] = 0x01, sgi[1] = 0xDA, sgi[3] = 1, sgi[5] = 2, sgi[7] = 4, sgi[9] = 4, sgi[11] = 1;
+  sgi.insert(sgi.begin(), 8);  // FIF_SGI's index
+  Write(root / "formats", "sgi", sgi);
+  std::vector<uint8_t> jng = {7, 0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,   0,   0,    16,   'J',  'H', 'D', 'R',
+                              0, 0,    0,   4,   0,   0,    0,    4,    8,    8,   0,   0,    0,    0,    0,   0,   0,
+                              0, 0,    0,   0,   0,   0,    0,    'I',  'E',  'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  Write(root / "formats", "jng", jng);
   std::vector<uint8_t> serialized;
   pixavon::WriteSerializedBitmap(picture.get(), serialized);
   Write(root / "serialized", "picture", serialized);

@@ -130,6 +130,14 @@ PX_API int32_t pxMemberImplemented(uint32_t index);
 /* The last failure of a member call on `object` (PX_ERR_*). */
 PX_API int32_t pxLastError(PxObject* object, const char** text);
 
+/* What the decoder warned about while loading the working image (truncated
+ * data, corrupt segments), readable after a load that answered true: 1 and
+ * the text in *text (UTF-8, valid until the next call on the object), or 0
+ * and "" when it gave no warning. The option "fail_on" (PIXAVON_FAIL_ON,
+ * the policy file's fail_on) = "truncated" makes a load of truncated data
+ * fail instead, "warning" any load with a warning; "none" is the default. */
+PX_API int32_t pxLastWarning(PxObject* object, const char** text);
+
 /* Process-wide options of the extensions ("policy", "formats", "threads",
  * ...): a value set here wins over the environment variable PIXAVON_<NAME>.
  * PX_E_INVALIDARG for a malformed name or a value the option refuses. */
@@ -138,6 +146,17 @@ PX_API PxHRESULT pxSetOption(const char* name, const char* value);
  * buffer as UTF-8 with a terminating NUL and returns its length; -1 when the
  * option is not set. A buffer too small receives a truncated value. */
 PX_API int32_t pxGetOption(const char* name, char* buffer, uint32_t size);
+
+/* A new, independent object holding a copy of `object`'s working image (its
+ * pixels, metadata and ICC profile) and of every setting the object keeps:
+ * formats, JPEG flags, web filter, pen, cursor, font (with a font file
+ * loaded by LoadFont), background and transparency, the examined-file
+ * record, a pending draft request and StreamLength. Later calls on either
+ * object leave the other as it is. *copy receives the new object (released
+ * with pxRelease) or NULL. PX_E_POINTER for a null argument, PX_E_OUTOFMEMORY
+ * when the copy cannot be held (pxLastError of `object` tells why). Calls on
+ * `object` from other threads wait while it is copied. */
+PX_API PxHRESULT pxClone(PxObject* object, PxObject** copy);
 
 /* Draft loading: the next load of `object` (file, stream, Base64 or URL)
  * decodes a JPEG at the smallest of the scales 1/1, 1/2, 1/4 and 1/8 that
@@ -177,6 +196,36 @@ PX_API int32_t pxFileAutoOrient(PxObject* object, const char* file, const char* 
 PX_API PxHRESULT pxGetPixels(PxObject* object, uint8_t* buffer, size_t stride, uint32_t channels);
 PX_API PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t height, uint32_t channels,
                              const uint8_t* buffer, size_t stride);
+
+/* Animations: the frames of an animated GIF, each a whole picture (partial
+ * frames, disposal and transparency composited, 32 bits), with its delay
+ * in milliseconds, and the loop count (0: for ever). Any member works on a
+ * frame: pxAnimationGetFrame makes frame `index` (0-based) the working
+ * image of an object, as a load of that frame would; pxAnimationSetFrame
+ * stores the object's working image back as frame `index` (index = the
+ * number of frames appends one). pxAnimationSave / pxAnimationSaveToMemory
+ * write an animated GIF (format 4, or 0 for the file name's extension),
+ * each frame with a palette of its own and its transparency. The policy
+ * bounds a load: at most max_frames frames (1000 by default), frames x
+ * width x height within max_input_pixels. A load that fails answers NULL,
+ * pxAnimationLastError(NULL, &text) then says why; calls that answer 0 or
+ * an error status record why in the animation. pxAnimationSaveToMemory
+ * stores the size in *size and copies the bytes when capacity allows. */
+typedef struct PxAnimation PxAnimation;
+PX_API PxAnimation* pxAnimationLoadFile(const char* file);
+PX_API PxAnimation* pxAnimationLoadMemory(const uint8_t* data, size_t size);
+PX_API void pxAnimationFree(PxAnimation* animation);
+PX_API int32_t pxAnimationLastError(PxAnimation* animation, const char** text);
+PX_API uint32_t pxAnimationFrames(PxAnimation* animation);
+PX_API int32_t pxAnimationLoop(PxAnimation* animation);
+PX_API int32_t pxAnimationSetLoop(PxAnimation* animation, int32_t loop);
+PX_API int32_t pxAnimationDelay(PxAnimation* animation, uint32_t index);
+PX_API int32_t pxAnimationSetDelay(PxAnimation* animation, uint32_t index, uint32_t milliseconds);
+PX_API PxHRESULT pxAnimationGetFrame(PxAnimation* animation, uint32_t index, PxObject* object);
+PX_API PxHRESULT pxAnimationSetFrame(PxAnimation* animation, uint32_t index, PxObject* object);
+PX_API PxHRESULT pxAnimationSave(PxAnimation* animation, const char* file, int32_t format);
+PX_API PxHRESULT pxAnimationSaveToMemory(PxAnimation* animation, int32_t format, uint8_t* buffer, size_t capacity,
+                                         size_t* size);
 
 /* The library's version, "MAJOR.MINOR.PATCH" (PIXAVON_VERSION_STRING of the
  * headers it was built with). */

@@ -41,6 +41,8 @@ BitmapPtr RenderHistogram(const CHistogram& histogram, const HistogramChart& cha
   const uint32_t m = chart.nWidth == 0 ? 1 : (chart.nWidth > 65536 ? 65536 : chart.nWidth);
   const uint32_t l = m >= 256 ? h : uint32_t(uint64_t(h) * 256 / m);
 
+  // The chart's own size is judged before anything is drawn.
+  if (!MayMakeBitmap(m, h, 32)) return nullptr;
   BitmapPtr drawing(AllocateBitmap(256, l, 32));
   if (!drawing) return nullptr;
 

@@ -40,6 +40,7 @@
 #include "engine/engine.h"
 #include "pixavon/imaging.hpp"
 #include "platform/deadline.h"
+#include "platform/policy.h"
 
 #include <version>
 #if defined(__cpp_lib_source_location)
@@ -108,6 +109,12 @@ class CallFrame {
   template <typename T, typename F>
   T Run(T failure, F&& f) {
     if (!m_e) return failure;
+    // A policy that could not be read in full refuses every call: never a
+    // silent fall back to looser settings.
+    if (const std::string* refusal = PolicyRefusal()) {
+      Fail(*m_e, ErrorCode::Policy, *refusal);
+      return failure;
+    }
     CallDeadline deadline;  // the policy's time limit of one call
     try {
       T result = f(*m_e);

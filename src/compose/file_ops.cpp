@@ -13,6 +13,7 @@
 #include "geometry/lossless.h"
 #include "geometry/rotate.h"
 #include "io/load.h"
+#include "io/metadata.h"
 #include "io/orientation.h"
 #include "io/save.h"
 #include "platform/files.h"
@@ -127,7 +128,9 @@ bool RunFileOperation(const FileTarget& target, const FileTransform& t) {
   if (loaded.nFormatOriginal == ops::kFormatJPEG && format == ops::kFormatJPEG && !t.bDisableLossless &&
       LosslessOpOf(t.nCode, op)) {
     loaded.image.reset();
-    return JpegTransformFile(ToUtf8(target.strFile), ToUtf8(path), op);
+    // Written without decoding: the metadata option applies to the file.
+    return JpegTransformFile(ToUtf8(target.strFile), ToUtf8(path), op) &&
+           ApplyOutputMetadataToJpegFile(ToUtf8(path), OutputMetadataLevel());
   }
 
   // The same for turning a JPEG upright by its orientation tag. The load
@@ -137,7 +140,8 @@ bool RunFileOperation(const FileTarget& target, const FileTransform& t) {
       !t.bDisableLossless) {
     loaded.image.reset();
     int orientation = 0;
-    return JpegAutoOrientFile(ToUtf8(target.strFile), ToUtf8(path), orientation);
+    return JpegAutoOrientFile(ToUtf8(target.strFile), ToUtf8(path), orientation) &&
+           ApplyOutputMetadataToJpegFile(ToUtf8(path), OutputMetadataLevel());
   }
 
   // 4. Transform. No colour given: white at opacity 0; a colour given is

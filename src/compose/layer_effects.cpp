@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "core/pixels.h"
 #include "core/surface.h"
+#include "engine/bitmaps.h"
 #include "engine/properties.h"
 #include "filters/convolution.h"
 #include "geometry/transforms.h"
@@ -275,6 +276,7 @@ bool EffectBorder(CImagingEngine& e, uint32_t nRadius, bool bKeepSize, const Pen
 
   // The layer depends only on the sizes and the pen: it is drawn before the
   // image changes, so that a failure here leaves the image as it was.
+  if (!MayMakeBitmap(newW, newH, 32)) return false;
   BitmapPtr layer(FreeImage_Allocate(int(newW), int(newH), 32));
   if (!layer) return false;
   if (!DrawBorderLayer(layer.get(), s, pen)) return false;

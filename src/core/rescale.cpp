@@ -248,11 +248,15 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
   if ((w != W && !along.Build(kernel, w, W)) || (h != H && !across.Build(kernel, h, H))) return nullptr;
   BitmapPtr out = AllocatePixels(w, h, bpp);
   if (!out) return nullptr;
+  // The call's time limit, asked between rows: a stopped rescale leaves rows
+  // unfilled, and the caller (RescaleBitmap) asks again and drops the result.
+  const Deadline deadline = CurrentDeadline();
   auto sourceRow = [&](unsigned i) -> const BYTE* { return FreeImage_GetScanLine(source, int(i)); };
 
   if (h == H) {
     // Along the rows only.
     ParallelRows(h, [&](size_t y) {
+      if (deadline.Passed()) return;
       FilterAlongRow(sourceRow(unsigned(y)), FreeImage_GetScanLine(out.get(), int(y)), along, w, channels);
     });
   } else if (w == W) {
@@ -260,7 +264,7 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
     const size_t bytes = size_t(W) * channels;
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
       std::vector<double> sums(bytes);
-      for (size_t y = begin; y < end; ++y)
+      for (size_t y = begin; y < end && !deadline.Passed(); ++y)
         FilterAcrossRows(sourceRow, unsigned(y), across, FreeImage_GetScanLine(out.get(), int(y)), bytes, sums.data());
     });
   } else if (w <= W) {
@@ -274,7 +278,7 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
       RowCache cache(source, along, w, channels, slots);
       std::vector<double> sums(bytes);
       auto row = [&](unsigned i) { return cache.Row(i); };
-      for (size_t y = begin; y < end; ++y)
+      for (size_t y = begin; y < end && !deadline.Passed(); ++y)
         FilterAcrossRows(row, unsigned(y), across, FreeImage_GetScanLine(out.get(), int(y)), bytes, sums.data());
     });
   } else {
@@ -283,7 +287,7 @@ BitmapPtr RescaleLikeFreeImage(FIBITMAP* source, int width, int height, FREE_IMA
     ParallelFor(h, 0, [&](size_t begin, size_t end) {
       std::vector<double> sums(bytes);
       std::vector<BYTE> between(bytes);
-      for (size_t y = begin; y < end; ++y) {
+      for (size_t y = begin; y < end && !deadline.Passed(); ++y) {
         FilterAcrossRows(sourceRow, unsigned(y), across, between.data(), bytes, sums.data());
         FilterAlongRow(between.data(), FreeImage_GetScanLine(out.get(), int(y)), along, w, channels);
       }

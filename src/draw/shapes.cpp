@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/surface.h"
+#include "engine/error.h"
+#include "platform/policy.h"
 
 namespace pixavon {
 
@@ -24,6 +26,16 @@ bool InRange(std::initializer_list<double> values) {
     if (!(v >= -kMaxCoordinate && v <= kMaxCoordinate)) return false;
   return true;
 }
+// The policy's max_path_points: the rasteriser works on a path in one call
+// that no time limit can stop (a million crossing edges took minutes), so a
+// longer path is refused before it is built.
+bool PathPointsAllowed(size_t n) {
+  const uint64_t most = CurrentPolicy()->maxPathPoints;
+  if (most == 0 || n <= most) return true;
+  return NoteFailure(ErrorCode::TooLarge, "a path of " + std::to_string(n) + " points exceeds max_path_points (" +
+                                              std::to_string(most) + ")");
+}
+
 bool BoxInRange(int x, int y, unsigned w, unsigned h) {
   return InRange({double(x), double(y), double(x) + double(w), double(y) + double(h)});
 }
@@ -299,7 +311,7 @@ bool DrawBezier(CImagingEngine& e, const PointI (&pts)[4], const PenArgs& penArg
 
 bool DrawCurve(CImagingEngine& e, std::span<const PointI> points, uint32_t nTension, bool bClosed,
                const ShapePaint& paint) {
-  if (points.size() < 3) return false;
+  if (points.size() < 3 || !PathPointsAllowed(points.size())) return false;
   const std::vector<PointF> pts = ToFloat(points);
   const double tension = float(nTension) / 10.0f;
   // The control points of a high tension lie far out.
@@ -327,7 +339,7 @@ bool DrawCurve(CImagingEngine& e, std::span<const PointI> points, uint32_t nTens
 }
 
 bool DrawPolygon(CImagingEngine& e, std::span<const PointI> points, const ShapePaint& paint) {
-  if (points.size() < 3) return false;
+  if (points.size() < 3 || !PathPointsAllowed(points.size())) return false;
   const std::vector<PointF> pts = ToFloat(points);
   if (!PointsInRange(pts)) return false;
   const Pen pen = ResolvePen(e, paint.pen);

@@ -40,6 +40,7 @@ void CImagingEngine::ResetState() {
   m_pInfo.reset();
   m_strResultBase64.reset();
   m_strFilePath.reset();
+  m_strLastWarning.clear();
 
   m_nFormat = 0;
   m_nFormatOriginal = 0;

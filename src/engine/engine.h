@@ -181,6 +181,10 @@ class CImagingEngine {
   // Drawing needs a working renderer; everything else works without it.
   bool m_bRendererReady = true;
 
+  // What the decoder warned about in the load of the working image
+  // (io/warnings.h; pxLastWarning); cleared by ResetState.
+  std::string m_strLastWarning;
+
   // Why the last member call failed (engine/error.h); cleared when a member
   // call starts, kept across ResetState.
   LastError m_lastError;

@@ -6,6 +6,7 @@
 #include "core/fill_blend.h"
 #include "engine/base64.h"
 #include "engine/properties.h"
+#include "io/guards.h"
 #include "io/load.h"
 #include "io/serialized.h"
 #include "platform/http.h"
@@ -65,7 +66,7 @@ bool InsertFromSerializedStream(CImagingEngine& e, const uint8_t* data, size_t s
 bool InsertFromURL(CImagingEngine& e, std::u16string_view strURL, const InsertArgs& a) {
   if (!IsLoaded(e)) return false;
   std::vector<uint8_t> bytes;
-  if (!DownloadURL(strURL, bytes) || bytes.empty()) return false;
+  if (!DownloadNoted(strURL, bytes)) return false;
   return InsertLoaded(e, LoadBitmapFromMemory(bytes.data(), bytes.size()), a);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/canvas.h"
 #include "core/fill_blend.h"
+#include "engine/bitmaps.h"
 #include "engine/properties.h"
 #include "platform/memory.h"
 #include "platform/thread_pool.h"
@@ -157,6 +158,7 @@ bool CImageSkew::Apply() {
   if (degenerate) return false;
 
   // 3. The output, painted in the background.
+  if (!MayMakeBitmap(uint64_t(outW), uint64_t(outH), unsigned(bpp))) return false;
   BitmapPtr out(FreeImage_Allocate(int(outW), int(outH), int(bpp)));
   if (!out) return false;
   CImageFill(out.get(), int32_t(m_color), m_opacity).Fill();

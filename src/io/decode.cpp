@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/bitmaps.h"
+#include "io/warnings.h"
 #include "platform/deadline.h"
 #include "platform/isolate.h"
 #include "platform/library_messages.h"
@@ -35,7 +36,7 @@ namespace pixavon {
 namespace {
 
 constexpr uint32_t kMagic = 0x52445850;  // "PXDR"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr const char* kHelperName = "pixavon-decode";
 constexpr uint64_t kDefaultDecoderMemory = 2ull << 30;
 
@@ -447,12 +448,19 @@ bool RunInHelper(const DecodeJob& job, const uint8_t* data, size_t size, ReplyMa
   if (run.helper.empty())
     return fail(ErrorCode::Internal, std::string("the isolated decoder (") + kHelperName + ") was not found");
   run.memoryLimit = policy->maxDecoderMemory ? policy->maxDecoderMemory : kDefaultDecoderMemory + uint64_t(size);
-  uint64_t cpuSeconds = 0;
+  // The helper always has a CPU limit, so that isolation alone stops a
+  // decoder that never returns: the call's remaining time when it has one,
+  // else the policy's decode budget; the wait ends a little after the CPU
+  // limit would have killed it (a helper stopped without spending CPU).
+  // The budget is the policy's max_decode_seconds (60 by default).
+  uint64_t cpuSeconds = policy->maxDecodeSeconds;
   const Deadline deadline = CurrentDeadline();
   if (const auto end = deadline.End()) {
     run.deadline = *end;
     const double left = std::chrono::duration<double>(*end - std::chrono::steady_clock::now()).count();
     cpuSeconds = left <= 0 ? 1 : uint64_t(std::ceil(left)) + 1;
+  } else {
+    run.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * cpuSeconds + 10);
   }
   run.input = data;
   run.inputSize = size;
@@ -557,8 +565,19 @@ DecodeAhead::~DecodeAhead() {
 
 uint64_t IsolatedJobsRun() { return g_jobsRun.load(std::memory_order_relaxed); }
 
+namespace {
+void DecodeHereSteps(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out);
+}  // namespace
+
 void DecodeHere(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out) {
   out = DecodeOutcome();
+  DecoderWarnings warnings;
+  DecodeHereSteps(job, data, size, out);
+  out.warnings = warnings.Text();
+}
+
+namespace {
+void DecodeHereSteps(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOutcome& out) {
   if (!data || size == 0 || size > 0xFFFFFFFFull) return;
   MemoryStream memory(data, size);
   if (!memory.p) throw std::bad_alloc();
@@ -579,6 +598,7 @@ void DecodeHere(const DecodeJob& job, const uint8_t* data, size_t size, DecodeOu
   }
   out.image.reset(FreeImage_LoadFromMemory(job.fif, memory.p, job.flags));
 }
+}  // namespace
 
 bool DecodingIsolated() { return CurrentPolicy()->isolateDecoding; }
 
@@ -685,6 +705,7 @@ bool WriteDecodeReply(const DecodeOutcome& out, int fd, std::string& why) {
   w.U32(out.page);
   w.U32(out.image ? 1 : 0);
   if (out.image) WriteBitmap(w, out.image.get(), true);
+  w.Text(out.warnings.c_str());
   return w.Finish(why);
 }
 
@@ -703,6 +724,8 @@ bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std
   if (action == DecodeOutcome::Replace && (page < 2 || page > pages)) return Malformed(why, "page out of range");
   BitmapPtr image;
   if (hasImage && !ReadBitmap(r, image, true, why)) return false;
+  std::string warnings;
+  if (!r.Text(warnings) || warnings.size() > 4096) return Malformed(why, "bad warnings");
   if (r.Left() != 0) return Malformed(why, "bytes after the end");
   out.hasHeader = hasHeader != 0;
   out.headerWidth = headerWidth;
@@ -711,6 +734,7 @@ bool ReadDecodeReply(const uint8_t* data, uint64_t size, DecodeOutcome& out, std
   out.action = DecodeOutcome::Action(action);
   out.page = page;
   out.image = std::move(image);
+  out.warnings = std::move(warnings);
   return true;
 }
 

@@ -28,12 +28,14 @@
 //           description, u32 id, type, count, length, has value, value
 //           (length bytes); u64 pixel bytes, pixels; u32 has thumbnail,
 //           [bitmap without thumbnail]
+//   then u32 warning size, the decoder's warnings (io/warnings.h) as text
 #pragma once
 
 #include <FreeImage.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/engine.h"
 
@@ -71,6 +73,8 @@ struct DecodeOutcome {
   // headerFirst: whether FreeImage gave a header, and its size.
   bool hasHeader = false;
   uint32_t headerWidth = 0, headerHeight = 0;
+  // What the decoder warned about while it ran (io/warnings.h); empty when nothing.
+  std::string warnings;
 };
 
 // Runs the job with FreeImage in this process (the helper runs exactly this).

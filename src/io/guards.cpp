@@ -11,6 +11,7 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "io/decode.h"
+#include "io/jpeg_segments.h"
 #include "platform/memory.h"
 #include "platform/policy.h"
 #include "platform/text.h"
@@ -157,6 +158,30 @@ bool SizeAllowed(uint64_t w, uint64_t h, LastError& why) {
 
 bool Damaged(LastError& why, const char* what) { return Refuse(why, ErrorCode::Decoder, what); }
 
+// Sides of 1 to 65536 (the arithmetic of the data checks below stays in 64
+// bits) and pixels within the policy: when not, SizeAllowed says why. The
+// memory check of SizeAllowed follows the data check, so that a file that
+// lacks its data is refused as such whatever memory the machine has.
+bool SidesSane(uint64_t w, uint64_t h) {
+  return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= CurrentPolicy()->maxInputPixels;
+}
+
+// Missing pixel data. FreeImage's readers allocate the whole image from the
+// header and leave what the file does not hold as it was allocated, so a
+// 154-byte bitmap declaring 16383 x 16383 loaded as 800 MB of grey and the
+// load answered true. The line: an uncompressed file must hold every byte
+// of every row its header declares (the last row without its padding); a
+// compressed one at least what its coding needs at its best ratio. A file
+// cut short by even one row is refused: a caller cannot tell a grey band
+// from the picture, and a partial image reported as a success is the fault
+// being mended. `need` and `have` are bytes.
+bool DataHeld(uint64_t need, uint64_t have, LastError& why, const char* format) {
+  if (need <= have) return true;
+  return Refuse(why, ErrorCode::Decoder,
+                std::string("the ") + format + " file holds " + std::to_string(have) +
+                    " bytes of pixel data where its header needs " + std::to_string(need));
+}
+
 std::string_view Text(const uint8_t* data, size_t size, size_t max) {
   return std::string_view(reinterpret_cast<const char*>(data), std::min(size, max));
 }
@@ -167,17 +192,43 @@ std::string_view Text(const uint8_t* data, size_t size, size_t max) {
 bool GuardBmp(const uint8_t* d, size_t n, LastError& why) {
   if (n < 26 || d[0] != 'B' || d[1] != 'M') return true;  // the decoder refuses it
   const uint32_t header = ReadLE32(d + 14);
-  if (header == 12) return SizeAllowed(LE16(d + 18), LE16(d + 20), why);
-  const int32_t w = int32_t(ReadLE32(d + 18)), h = int32_t(ReadLE32(d + 22));
-  if (w <= 0 || h == 0 || h == INT32_MIN) return Damaged(why, "the bitmap header declares an impossible size");
-  return SizeAllowed(uint64_t(w), uint64_t(h < 0 ? -int64_t(h) : h), why);
+  uint64_t w = 0, h = 0, bpp = 0, compression = 0;
+  if (header == 12) {
+    w = LE16(d + 18), h = LE16(d + 20);
+    if (!SidesSane(w, h)) return SizeAllowed(w, h, why);
+    bpp = LE16(d + 24);
+  } else {
+    const int32_t sw = int32_t(ReadLE32(d + 18)), sh = int32_t(ReadLE32(d + 22));
+    if (sw <= 0 || sh == 0 || sh == INT32_MIN) return Damaged(why, "the bitmap header declares an impossible size");
+    w = uint64_t(sw), h = uint64_t(sh < 0 ? -int64_t(sh) : sh);
+    if (!SidesSane(w, h)) return SizeAllowed(w, h, why);
+    if (n < 34) return Damaged(why, "the bitmap header is truncated");
+    bpp = LE16(d + 28), compression = ReadLE32(d + 30);
+  }
+  // Uncompressed rows (plain or with bit fields): every row from the pixel
+  // offset. Run-length data may skip any part of the image by its escapes, so
+  // it has no least size.
+  const bool rows = compression == 0 || compression == 3 || compression == 6;
+  if (rows && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) {
+    const uint64_t offset = ReadLE32(d + 10), pitch = (w * bpp + 31) / 32 * 4;
+    if (!DataHeld(pitch * (h - 1) + (w * bpp + 7) / 8, n > offset ? n - offset : 0, why, "bitmap")) return false;
+  }
+  return SizeAllowed(w, h, why);
 }
 
 // PNG: the decoder allocates every row from IHDR before decompressing, so a
 // 1.5 MB file declaring 20000 x 20000 took 1.6 GB. Tests: DecoderGuards.EveryPathRefusesEveryReproducer.
 bool GuardPng(const uint8_t* d, size_t n, LastError& why) {
   if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return Damaged(why, "the PNG file has no header");
-  return SizeAllowed(BE32(d + 16), BE32(d + 20), why);
+  const uint64_t w = BE32(d + 16), h = BE32(d + 20);
+  if (!SidesSane(w, h) || n < 26) return SizeAllowed(w, h, why);
+  // Deflate gives at most 1032 bytes a byte (258 from a two-bit code): the
+  // filtered rows cannot come from fewer bytes than that.
+  static constexpr uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const uint64_t channels = d[25] < 7 ? kChannels[d[25]] : 0, depth = d[24];
+  const uint64_t raw = h * (1 + (w * channels * depth + 7) / 8);
+  if (channels != 0 && depth != 0 && depth <= 16 && !DataHeld(raw, n * 1032 + 1032, why, "PNG")) return false;
+  return SizeAllowed(w, h, why);
 }
 
 // GIF: the frame is allocated from the image descriptor before the data is
@@ -222,13 +273,18 @@ bool GuardTga(const uint8_t* d, size_t n, LastError& why) {
   const unsigned bpp = d[16];
   if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return Damaged(why, "the Targa depth is not 8, 16, 24 or 32");
   const uint64_t w = LE16(d + 12), h = LE16(d + 14);
-  if (!SizeAllowed(w, h, why)) return false;
+  if (w == 0 || h == 0) return SizeAllowed(w, h, why);
   // The decoder allocates and fills the whole image whatever the file holds
   // (fuzz_load: 23 bytes declaring 4351 x 12833 took 15 s): a run-length
   // packet of 1 + depth bytes gives at most 128 pixels.
   if (w * h * (bpp / 8) > uint64_t(n - 18) * 128)
     return Damaged(why, "the Targa file holds too little data for the size it declares");
-  return true;
+  const unsigned type = d[2];
+  if (type == 1 || type == 2 || type == 3) {  // uncompressed: every pixel after the id and the colour map
+    const uint64_t start = 18 + uint64_t(d[0]) + (d[1] ? uint64_t(LE16(d + 5)) * ((d[7] + 7u) / 8u) : 0);
+    if (!DataHeld(w * h * (bpp / 8), n > start ? n - start : 0, why, "Targa")) return false;
+  }
+  return SizeAllowed(w, h, why);
 }
 
 // Sun raster: a height of 0xFFFFFFFF (one changed byte) overflows the
@@ -238,7 +294,12 @@ bool GuardRas(const uint8_t* d, size_t n, LastError& why) {
   const uint32_t depth = BE32(d + 12), mapLength = BE32(d + 28);
   if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return Damaged(why, "the raster depth is not supported");
   if (mapLength > n - 32) return Damaged(why, "the raster colour map runs past the file");
-  return SizeAllowed(BE32(d + 4), BE32(d + 8), why);
+  const uint64_t w = BE32(d + 4), h = BE32(d + 8);
+  if (!SidesSane(w, h)) return SizeAllowed(w, h, why);
+  const uint64_t rows = (w * depth + 15) / 16 * 2 * h, have = n - 32 - mapLength;
+  // Run-length data: a run of at most 256 bytes takes 3 bytes.
+  if (!DataHeld(BE32(d + 20) == 2 ? (rows + 255) / 256 * 3 : rows, have, why, "raster")) return false;
+  return SizeAllowed(w, h, why);
 }
 
 // DDS: the decoder always decodes everything and trusts the header's sides;
@@ -433,17 +494,145 @@ bool GuardIff(const uint8_t* d, size_t n, LastError& why) {
 // Tests: DecoderGuards.FuzzFindings.
 bool GuardJngMng(const uint8_t* d, size_t n, LastError& why) {
   uint64_t at = 8;
+  // The reader skips chunks it does not know until it meets its end chunk,
+  // and once the file ends it reads nothing forever: the signature and 125
+  // zero bytes (chunks of length 0 named "\0\0\0\0") never returned. So the
+  // header chunk comes first, every chunk is named in letters, and the end
+  // chunk is there.
+  if (n < 16 || (std::memcmp(d + 12, "JHDR", 4) != 0 && std::memcmp(d + 12, "MHDR", 4) != 0))
+    return Damaged(why, "the JNG or MNG file does not start with its header chunk");
   while (at + 8 <= n) {
     const uint64_t length = BE32(d + at);
     if (length > n - at - 8 || n - at - 8 - length < 4) return Damaged(why, "a JNG or MNG chunk runs past the file");
     const uint8_t* type = d + at + 4;
+    for (int k = 0; k < 4; ++k)
+      if (!((type[k] >= 'A' && type[k] <= 'Z') || (type[k] >= 'a' && type[k] <= 'z')))
+        return Damaged(why, "a JNG or MNG chunk has no name");
     if ((std::memcmp(type, "JHDR", 4) == 0 || std::memcmp(type, "MHDR", 4) == 0) && length >= 8 &&
         !SizeAllowed(BE32(type + 4), BE32(type + 8), why))
       return false;
     if (std::memcmp(type, "IEND", 4) == 0 || std::memcmp(type, "MEND", 4) == 0) return true;
     at += 12 + length;
   }
-  return true;
+  return Damaged(why, "the JNG or MNG file ends before its end chunk");
+}
+
+// TIFF strips: the reader allocates the page from its tags and leaves the
+// rows no strip fills as allocated. The first page's strips (the part of
+// each inside the file) must hold its rows: uncompressed, every byte; packed
+// (PackBits, LZW, Deflate), what the coding gives at its best ratio. Tiled
+// pages and other codings (fax, JPEG) are left to the decoder.
+bool GuardTiff(const uint8_t* d, size_t n, LastError& why) {
+  if (n < 8) return true;  // the decoder refuses it
+  const bool little = d[0] == 'I';
+  if (!little && d[0] != 'M') return true;
+  auto u16 = [&](uint64_t at) { return little ? LE16(d + at) : BE16(d + at); };
+  auto u32 = [&](uint64_t at) { return little ? ReadLE32(d + at) : BE32(d + at); };
+  if (u16(2) != 42) return true;  // BigTIFF and others: the decoder's own checks
+  const uint64_t ifd = u32(4);
+  if (ifd + 2 > n) return true;
+  const uint64_t count = u16(ifd);
+  if (ifd + 2 + 12 * count > n) return true;
+  uint64_t width = 0, height = 0, bits = 1, samples = 1, compression = 1, planar = 1;
+  uint64_t offsetsEntry = 0, countsEntry = 0;
+  bool tiled = false;
+  for (uint64_t k = 0; k < count; ++k) {
+    const uint64_t e = ifd + 2 + 12 * k;
+    const uint32_t tag = u16(e), type = u16(e + 2);
+    const uint64_t value = type == 3 ? u16(e + 8) : u32(e + 8);
+    switch (tag) {
+      case 256: width = value; break;
+      case 257: height = value; break;
+      case 258:  // one value per sample: inline up to two
+        bits = u32(e + 4) <= 2 ? value : (u32(e + 8) + 2 <= n ? u16(u32(e + 8)) : 0);
+        break;
+      case 259: compression = value; break;
+      case 277: samples = value; break;
+      case 284: planar = value; break;
+      case 273: offsetsEntry = e; break;
+      case 279: countsEntry = e; break;
+      case 322:
+      case 323: tiled = true; break;
+      default: break;
+    }
+  }
+  if (tiled || !offsetsEntry || !countsEntry || width == 0 || height == 0 || bits == 0 || samples == 0) return true;
+  if (width > kMaxSide || height > kMaxSide || bits > 64 || samples > 16) return true;  // SizeAllowed's turn, after
+  uint64_t ratio = 0;
+  if (compression == 1)
+    ratio = 1;
+  else if (compression == 32773)
+    ratio = 64;  // two bytes give at most 128
+  else if (compression == 8 || compression == 32946)
+    ratio = 1032;  // deflate's best
+  else if (compression == 5)
+    ratio = 3641;  // a 9-bit code gives at most 4096 bytes
+  else
+    return true;
+  auto values = [&](uint64_t e, uint64_t i) -> uint64_t {
+    const uint32_t type = u16(e + 2);
+    const uint64_t size = type == 3 ? 2 : 4, total = u32(e + 4);
+    if (i >= total) return 0;
+    const uint64_t at = total * size <= 4 ? e + 8 + i * size : u32(e + 8) + i * size;
+    if (at + size > n) return 0;
+    return size == 2 ? u16(at) : u32(at);
+  };
+  const uint64_t strips = u32(offsetsEntry + 4);
+  if (strips != u32(countsEntry + 4) || strips > n) return true;  // the decoder refuses a torn table
+  uint64_t have = 0;
+  for (uint64_t i = 0; i < strips; ++i) {
+    const uint64_t at = values(offsetsEntry, i), length = values(countsEntry, i);
+    if (at < n) have += std::min(length, n - at);
+  }
+  const uint64_t rowBytes = planar == 2 ? (width * bits + 7) / 8 * samples : (width * bits * samples + 7) / 8;
+  const uint64_t need = rowBytes * height;
+  if (ratio == 1) return DataHeld(need, have, why, "TIFF");
+  return DataHeld(need, have * ratio + ratio, why, "TIFF");
+}
+
+// OpenEXR: the header reader (reached already by the header-only read) reads
+// attribute names and values by what the file says and, at the end of the
+// bytes, keeps going: an attribute whose size field is huge, or whose name
+// never ends, ran for minutes. Every header (several in a multi-part file)
+// must be a list of attributes, each a name and a type of at most 255
+// characters ended by a zero, a size of 0 to what is left, and its value,
+// the list ended by a zero byte, all inside the file.
+bool GuardExr(const uint8_t* d, size_t n, LastError& why) {
+  if (n < 8 || ReadLE32(d) != 20000630u) return Damaged(why, "the OpenEXR file has no signature");
+  const uint32_t version = ReadLE32(d + 4);
+  const bool multipart = (version & 0x1000) != 0;
+  const size_t longest = (version & 0x400) ? 255 : 31;
+  uint64_t at = 8;
+  auto word = [&](size_t most) -> bool {  // a zero-ended text of 1 to `most` characters
+    const uint64_t start = at;
+    while (at < n && d[at] != 0 && at - start <= most) ++at;
+    if (at >= n || d[at] != 0 || at == start || at - start > most) return false;
+    ++at;
+    return true;
+  };
+  for (int header = 0; header < 1024; ++header) {
+    if (at >= n) return Damaged(why, "an OpenEXR header runs past the file");
+    if (d[at] == 0) {  // an empty header ends a multi-part file's list
+      if (header == 0) return Damaged(why, "the OpenEXR file has an empty header");
+      return true;
+    }
+    for (int attribute = 0;; ++attribute) {
+      if (at >= n) return Damaged(why, "an OpenEXR header runs past the file");
+      if (d[at] == 0) {
+        ++at;
+        break;
+      }
+      if (attribute >= 4096) return Damaged(why, "an OpenEXR header has too many attributes");
+      if (!word(longest) || !word(longest)) return Damaged(why, "an OpenEXR attribute's name or type does not end");
+      if (at + 4 > n) return Damaged(why, "an OpenEXR header runs past the file");
+      const int32_t size = int32_t(ReadLE32(d + at));
+      at += 4;
+      if (size < 0 || uint64_t(size) > n - at) return Damaged(why, "an OpenEXR attribute's size runs past the file");
+      at += uint64_t(size);
+    }
+    if (!multipart) return true;
+  }
+  return Damaged(why, "the OpenEXR file has too many parts");
 }
 
 // PCX: the decoder allocates from the window fields before reading.
@@ -457,9 +646,13 @@ bool GuardPcx(const uint8_t* d, size_t n, LastError& why) {
 
 // Portable any-maps: the decoder allocates from the header's size.
 bool GuardPnm(const uint8_t* d, size_t n, LastError& why) {
-  uint64_t v[2] = {0, 0};
+  if (n < 3) return Damaged(why, "the any-map header is malformed");
+  const char kind = char(d[1]);
+  const bool bitmap = kind == '1' || kind == '4';
+  const int values = bitmap ? 2 : 3;
+  uint64_t v[3] = {0, 0, 0};
   size_t i = 2;
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < values; ++k) {
     while (i < n) {
       if (d[i] == '#') {
         while (i < n && d[i] != '\n') ++i;
@@ -471,14 +664,38 @@ bool GuardPnm(const uint8_t* d, size_t n, LastError& why) {
     }
     if (i >= n || d[i] < '0' || d[i] > '9') return Damaged(why, "the any-map header is malformed");
     while (i < n && d[i] >= '0' && d[i] <= '9' && v[k] <= 0xFFFFFFFFull) v[k] = v[k] * 10 + uint64_t(d[i++] - '0');
+    if (k == 1 && !SidesSane(v[0], v[1])) return SizeAllowed(v[0], v[1], why);
   }
+  // The samples: raw ones after the one white-space byte that ends the
+  // header; in the text kinds at least one character a sample (a bit of P1)
+  // or a digit and a separator (P2, P3).
+  const uint64_t pixels = v[0] * v[1], wide = v[2] > 255 ? 2 : 1, have = n > i + 1 ? n - i - 1 : 0;
+  uint64_t need = 0;
+  switch (kind) {
+    case '1': need = pixels; break;
+    case '2': need = pixels * 2 - 1; break;
+    case '3': need = pixels * 6 - 1; break;
+    case '4': need = (v[0] + 7) / 8 * v[1]; break;
+    case '5': need = pixels * wide; break;
+    case '6': need = pixels * 3 * wide; break;
+    default: break;
+  }
+  if (!DataHeld(need, have, why, "any-map")) return false;
   return SizeAllowed(v[0], v[1], why);
 }
 
 // SGI: the decoder allocates from the header's size.
 bool GuardSgi(const uint8_t* d, size_t n, LastError& why) {
   if (n < 12) return Damaged(why, "the SGI header is truncated");
-  return SizeAllowed(BE16(d + 6), BE16(d + 8), why);
+  const uint64_t w = BE16(d + 6), h = BE16(d + 8);
+  if (!SidesSane(w, h)) return SizeAllowed(w, h, why);
+  const uint64_t dimension = BE16(d + 4), channels = dimension < 3 ? 1 : std::max<uint64_t>(BE16(d + 10), 1);
+  const uint64_t bytes = d[3] == 2 ? 2 : 1, rows = (dimension == 1 ? 1 : h) * channels;
+  const uint64_t have = n > 512 ? n - 512 : 0;
+  // Verbatim: every sample after the 512-byte header; run-length: the two
+  // tables of row offsets and lengths (rows may share their data).
+  if (!DataHeld(d[2] == 0 ? w * rows * bytes : rows * 8, have, why, "SGI")) return false;
+  return SizeAllowed(w, h, why);
 }
 
 // Photoshop: the declared rows and columns (up to 300000 in version 2).
@@ -502,28 +719,49 @@ bool GuardIcoPngSizes(const uint8_t* d, size_t n, LastError& why) {
 
 // JPEG: the frame header's size (libjpeg allocates its buffers from it).
 bool GuardJpegSize(const uint8_t* d, size_t n, LastError& why) {
+  // libjpeg skips garbage up to the next marker: so does the guard.
+  bool allowed = true;
+  WalkJpegSegments(d, n, true, [&](const JpegSegment& s) {
+    if (!IsJpegFrameMarker(s.marker) || s.at + 9 > n) return true;
+    allowed = SizeAllowed(BE16(d + s.at + 7), BE16(d + s.at + 5), why);
+    return false;
+  });
+  return allowed;  // no frame header: the decoder refuses the file itself
+}
+
+// JPEG scans: a progressive file may repeat a scan any number of times, and
+// the decoder reworks its coefficients on every one: 20 000 copies of one AC
+// scan (714 KB) took 54 s. Real encoders write at most a few dozen scans
+// (libjpeg's fullest script has 10 for three components; successive
+// approximation to the last bit stays well below 100); more than kMostScans
+// is refused before decoding. Entropy-coded data is skipped to the next
+// marker that is neither a stuffed byte nor a restart.
+constexpr unsigned kMostJpegScans = 256;
+bool GuardJpegScans(const uint8_t* d, size_t n, LastError& why) {
   size_t at = 2;
+  unsigned scans = 0;
   while (at + 4 <= n) {
-    if (d[at] != 0xFF) {  // libjpeg skips garbage up to the next marker: so does the guard
+    if (d[at] != 0xFF) {
       ++at;
       continue;
     }
     const uint8_t marker = d[at + 1];
-    if (marker == 0xFF) {
+    if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) break;
+    at += 2 + size_t(BE16(d + at + 2));
+    if (marker != 0xDA) continue;
+    if (++scans > kMostJpegScans)
+      return Refuse(why, ErrorCode::Decoder,
+                    "the JPEG file has more than " + std::to_string(kMostJpegScans) + " scans");
+    // The scan's data, up to the next real marker.
+    while (at + 1 < n &&
+           !(d[at] == 0xFF && d[at + 1] != 0x00 && d[at + 1] != 0xFF && (d[at + 1] < 0xD0 || d[at + 1] > 0xD7)))
       ++at;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) break;
-    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length field
-      at += 2;
-      continue;
-    }
-    const size_t length = BE16(d + at + 2);
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame && at + 9 <= n) return SizeAllowed(BE16(d + at + 7), BE16(d + at + 5), why);
-    at += 2 + length;
   }
-  return true;  // no frame header: the decoder refuses the file itself
+  return true;
 }
 
 // The policy's allow-list of decoders: the format's name or its extension.
@@ -679,30 +917,20 @@ bool ExifDirectoriesFit(const uint8_t* t, size_t n) { return ExifDirectoriesFitA
 // LoadTest.BrokenPhotoshopAndIconDataIsRefusedBeforeDecoding (its Exif case),
 // DecoderGuards.ExifThumbnailsAndTheFirstDirectory.
 static bool JpegExifIntactAt(const SourceReader& read, uint64_t size, int depth) {
-  uint8_t m[4];
-  if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8) return true;  // not for us to judge
-  uint64_t at = 2;
+  // A broken marker sequence is the decoder's to deal with; the walk ends at
+  // the image data: no metadata after it is read.
+  bool intact = true;
   std::vector<uint8_t> segment;
-  while (at + 4 <= size && read(at, m, 4)) {
-    if (m[0] != 0xFF) return true;  // the decoder deals with a broken marker sequence
-    const uint8_t marker = m[1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) return true;  // image data: no metadata after it is read
-    const uint32_t length = BE16(m + 2);
-    if (length < 2) return true;
-    if (marker == 0xE1 && length >= 8) {
-      segment.resize(length - 2);
-      if (!read(at + 4, segment.data(), segment.size())) return true;  // cut short: nothing to read past
-      if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
-          !ExifDirectoriesFitAt(segment.data() + 6, segment.size() - 6, depth))
-        return false;
-    }
-    at += 2 + length;
-  }
-  return true;
+  WalkJpegSegments(read, size, false, [&](const JpegSegment& s) {
+    if (s.marker != 0xE1 || s.length < 8) return true;
+    segment.resize(s.length - 2);
+    if (!read(s.at + 4, segment.data(), segment.size())) return false;  // cut short: nothing to read past
+    if (std::memcmp(segment.data(), "Exif\0\0", 6) == 0 &&
+        !ExifDirectoriesFitAt(segment.data() + 6, segment.size() - 6, depth))
+      intact = false;
+    return intact;
+  });
+  return intact;
 }
 
 bool DecoderInputIntact(FREE_IMAGE_FORMAT fif, const SourceReader& read, uint64_t size) {
@@ -718,6 +946,17 @@ void DownloadFailureReason(const DownloadFailure& failure, LastError& why) {
   if (failure.kind == DownloadFailure::TooLarge) code = ErrorCode::TooLarge;
   if (failure.kind == DownloadFailure::TimeLimit) code = ErrorCode::TimeLimit;
   Refuse(why, code, failure.text.empty() ? std::string("the download failed") : failure.text);
+}
+
+bool DownloadNoted(std::u16string_view url, std::vector<uint8_t>& body, uint64_t mostBytes) {
+  HttpLimits limits = PolicyHttpLimits();
+  limits.stopAfterBytes = mostBytes;
+  DownloadFailure failure;
+  if (DownloadURL(url, body, limits, &failure) && !body.empty()) return true;
+  if (failure.kind == DownloadFailure::None) failure = {DownloadFailure::Network, "the response body is empty"};
+  LastError why;
+  DownloadFailureReason(failure, why);
+  return NoteFailure(why.code, why.text);
 }
 
 bool GuardDecodedSize(uint64_t width, uint64_t height, LastError& why) {
@@ -766,7 +1005,15 @@ bool GuardDecoderInput(int format, FREE_IMAGE_FORMAT fif, int flags, const uint8
     case FIF_SGI: ok = GuardSgi(data, size, why); break;
     case FIF_PSD: ok = GuardPsdSize(data, size, why); break;
     case FIF_ICO: ok = GuardIcoPngSizes(data, size, why); break;
-    case FIF_JPEG: ok = GuardJpegSize(data, size, why); break;
+    case FIF_JPEG: ok = GuardJpegSize(data, size, why) && GuardJpegScans(data, size, why); break;
+    case FIF_TIFF:
+      ok = GuardTiff(data, size, why);
+      known = false;
+      break;  // and the header-only read
+    case FIF_EXR:
+      ok = GuardExr(data, size, why);
+      known = false;
+      break;
     default: known = false; break;
   }
   if (!ok) return false;

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "engine/error.h"
 #include "platform/http.h"
@@ -32,6 +34,12 @@ bool GuardDecoderInput(int format, FREE_IMAGE_FORMAT fif, int flags, const uint8
 
 // The reason of a failed download as a failure of the member.
 void DownloadFailureReason(const DownloadFailure& failure, LastError& why);
+
+// A download for a member under the policy's limits, of at most the first
+// `mostBytes` bytes when it needs no more (0: the whole body): false, with the
+// reason noted (NoteFailure: the policy's refusal named as such, a time-out,
+// a body too large, a network failure), when it fails or the body is empty.
+bool DownloadNoted(std::u16string_view url, std::vector<uint8_t>& body, uint64_t mostBytes = 0);
 
 // The check of a decoded (or header-only) image's size: sides of 1 to 65536
 // and at most the policy's max_input_pixels. False with the reason in `why`.

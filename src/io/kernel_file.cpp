@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/error.h"
+#include "io/guards.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/text.h"
@@ -27,7 +29,12 @@ bool ReadKernelFile(std::u16string_view path, KernelFile& out) {
 
 bool DownloadKernelFile(std::u16string_view url, KernelFile& out) {
   std::vector<uint8_t> body;
-  if (!DownloadURL(url, body) || body.size() != kKernelFileSize) return false;
+  // The transfer stops one byte past the kernel's: enough to tell a body of
+  // exactly 54 bytes from a longer one.
+  if (!DownloadNoted(url, body, kKernelFileSize + 1)) return false;
+  if (body.size() != kKernelFileSize)
+    return NoteFailure(ErrorCode::BadArgument,
+                       "the kernel file holds " + std::to_string(body.size()) + " bytes, not 54");
   return ParseKernelFile(body.data(), body.size(), out.kernel, out.scale, out.offset);
 }
 

@@ -17,12 +17,15 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "io/colour.h"
 #include "io/decode.h"
 #include "io/guards.h"
 #include "io/orientation.h"
+#include "io/warnings.h"
 #include "platform/files.h"
 #include "platform/heif.h"
 #include "platform/http.h"
+#include "platform/policy.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -105,8 +108,13 @@ class InputSource {
     job.flags = flags;
     DecodeOutcome decoded;
     if (!Decode(job, m_data, m_size, decoded, why)) return nullptr;
+    if (!decoded.warnings.empty() && m_warnings.find(decoded.warnings) == std::string::npos)
+      m_warnings += (m_warnings.empty() ? "" : "; ") + decoded.warnings;
     return std::move(decoded.image);
   }
+
+  // What the decoder warned about in the loads so far.
+  const std::string& Warnings() const { return m_warnings; }
 
   BitmapPtr LoadHeif() { return DecodeHeifBitmap(m_data, m_size); }
 
@@ -119,6 +127,7 @@ class InputSource {
   std::vector<uint8_t> m_content;  // a file's bytes
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
+  std::string m_warnings;
 };
 
 bool IsPlainDepth(unsigned bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
@@ -250,8 +259,18 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   // A CMYK file is decoded again as RGB. FreeImage delivers CMYK pixels only
   // when asked to with its CMYK flags, so the test runs only after such a load.
   const bool cmykFlags = (fif == FIF_JPEG && (flags & JPEG_CMYK)) || (fif == FIF_TIFF && (flags & TIFF_CMYK));
+  std::string colourNote;
+  bool srgbDone = false;
   if (cmykFlags) {
-    if (FreeImage_GetColorType(image.get()) == FIC_CMYK) {
+    if (FreeImage_GetColorType(image.get()) == FIC_CMYK && ColourToSrgb()) {
+      // colour = srgb: the CMYK values through their profile (or the default one).
+      if (BitmapPtr rgb = CmykBitmapToSrgb(image.get(), false, colourNote)) {
+        image = std::move(rgb);
+        out.bIsCMYK = true;
+        srgbDone = true;
+      }
+    }
+    if (!srgbDone && FreeImage_GetColorType(image.get()) == FIC_CMYK) {
       image.reset();
       image = in.Load(fif, fif == FIF_JPEG ? (JPEG_ACCURATE | draftBits) : 0, out.failure);
       if (!Decoded(image, original, out.failure)) return false;
@@ -259,6 +278,11 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     }
   }
 
+  // A picture the decoder warned about: kept with its warning, or refused
+  // under the policy's fail_on.
+  out.warning = in.Warnings();
+  if (const std::string refusal = WarningRefusal(out.warning, CurrentPolicy()->failOn); !refusal.empty())
+    return NoteFailure(ErrorCode::Decoder, refusal);
   if (FreeImage_GetBPP(image.get()) == 0)
     return NoteFailure(ErrorCode::Decoder, "the " + ToUtf8(ops::FormatName(original)) + " data has no pixels");
   if (!NormalisePixelType(image)) return NoteFailure(ErrorCode::Decoder, "cannot convert the pixel type");
@@ -320,6 +344,12 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
     out.nBitsPerPixel = d;
   }
 
+  // colour = srgb: the pixels through the embedded profile to sRGB.
+  if (!srgbDone && ColourToSrgb() && fif == FIF_PNG) AttachPngProfile(image.get(), in.Data(), size_t(in.Size()));
+  if (!srgbDone && ColourToSrgb() && !ConvertBitmapToSrgb(image.get(), colourNote))
+    return NoteFailure(ErrorCode::OutOfMemory, "cannot convert the colours to sRGB");
+  if (!colourNote.empty()) out.warning += (out.warning.empty() ? "" : "; ") + colourNote;
+
   if (FreeImage_GetBPP(image.get()) == 32) out.bTransparent = true;
   out.nFrames = frames ? frames : 1;
   out.nJPEGFlags = 128;
@@ -342,6 +372,7 @@ void StoreLoad(CImagingEngine& e, LoadResult& r) {
   e.m_nFrame = r.nFrame;
   e.m_bTransparent = r.bTransparent;
   e.m_nTransparencyColor = r.nTransparencyColor;
+  e.m_strLastWarning = std::move(r.warning);
 }
 
 LoadRequest MemberRequest(const CImagingEngine& e, const LoadSource& source, uint32_t nPage, bool bWebFilter,

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -94,6 +95,9 @@ struct LoadResult {
   // (1 for a full decode, 2, 4 or 8).
   uint32_t nFileWidth = 0, nFileHeight = 0;
   uint32_t nDraftDenominator = 1;
+  // What the decoder warned about (truncated data, corrupt segments; "; "
+  // between messages), empty when nothing: a load that succeeds keeps it.
+  std::string warning;
   LastError failure;  // why a guard refused the input (kept on failure)
 };
 

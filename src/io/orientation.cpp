@@ -8,6 +8,7 @@
 #include "core/shear_turn.h"
 #include "engine/bitmaps.h"
 #include "engine/properties.h"
+#include "io/jpeg_segments.h"
 #include "platform/options.h"
 
 namespace pixavon {
@@ -129,28 +130,21 @@ void AttachExifBlock(FIBITMAP* bitmap, const uint8_t* tiff, size_t size) {
 }
 
 bool FindJpegExif(const uint8_t* data, size_t size, size_t& offset, size_t& length) {
-  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
-  size_t at = 2;
-  while (at + 4 <= size) {
-    if (data[at] != 0xFF) return false;
-    const uint8_t marker = data[at + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
+  bool found = false;
+  WalkJpegSegments(data, size, false, [&](const JpegSegment& s) {
     // The Exif block sits among the APPn segments before the frame.
-    if (marker == 0xDA || marker == 0xD9 || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC))
+    if (IsJpegFrameMarker(s.marker)) return false;
+    if (s.length == 0) return true;
+    if (s.length > size - s.at - 2) return false;
+    if (s.marker == 0xE1 && s.length >= 8 && std::memcmp(data + s.at + 4, "Exif\0\0", 6) == 0) {
+      offset = size_t(s.at) + 4;
+      length = s.length - 2;
+      found = true;
       return false;
-    const size_t segment = size_t(data[at + 2]) << 8 | data[at + 3];
-    if (segment < 2 || segment > size - at - 2) return false;
-    if (marker == 0xE1 && segment >= 8 && std::memcmp(data + at + 4, "Exif\0\0", 6) == 0) {
-      offset = at + 4;
-      length = segment - 2;
-      return true;
     }
-    at += 2 + segment;
-  }
-  return false;
+    return true;
+  });
+  return found;
 }
 
 void SetExifOrientation(FIBITMAP* bitmap, uint16_t value) {

@@ -14,8 +14,12 @@
 #include "engine/bitmaps.h"
 #include "engine/formats.h"
 #include "engine/properties.h"
+#include "io/png_writer.h"
+
+#include "io/metadata.h"
 #include "platform/files.h"
 #include "platform/heif.h"
+#include "platform/options.h"
 #include "platform/text.h"
 
 namespace pixavon {
@@ -144,6 +148,17 @@ bool EncodeHeif(const PreparedWrite& p, std::vector<uint8_t>& out) {
   return HeifEncode(picture, p.nFormat == ops::kFormatAVIF ? HeifKind::AVIF : HeifKind::HEIC, p.nQuality, out);
 }
 
+// The process option "png_compression" (PIXAVON_PNG_COMPRESSION), the zlib
+// level 0 to 9 of PNG output, trades size for time (a service answering
+// PNG sets 1). Unset, or any other value, keeps the writer's default (6):
+// the bytes written before the option existed.
+int PngCompressionFlags() {
+  std::optional<std::string> v = GetOption("png_compression");
+  if (!v || v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '9') return PNG_DEFAULT;
+  const int level = (*v)[0] - '0';
+  return level == 0 ? PNG_Z_NO_COMPRESSION : level;
+}
+
 uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
   static const auto table = [] {
     std::array<uint32_t, 256> t{};
@@ -184,6 +199,26 @@ bool FinishEncoded(const PreparedWrite& p, const uint8_t* data, size_t size, std
   return false;  // nothing to add: the caller uses the bytes as they are
 }
 
+// The encoded bytes, finished (FinishEncoded), handed to `use`.
+template <typename F>
+bool UseEncoded(const PreparedWrite& p, const uint8_t* data, size_t size, F&& use) {
+  bool ok = true;
+  try {
+    std::vector<uint8_t> finished;
+    if (FinishEncoded(p, data, size, finished))
+      ok = use(finished.data(), finished.size());
+    else
+      ok = use(data, size);
+  } catch (const std::bad_alloc&) {
+    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while encoding");
+  } catch (const std::exception& x) {
+    ok = NoteFailure(ErrorCode::Internal, std::string("exception while encoding: ") + x.what());
+  } catch (...) {
+    ok = NoteFailure(ErrorCode::Internal, "unknown exception while encoding");
+  }
+  return ok;
+}
+
 // The writer (FreeImage's, or libheif's for AVIF and HEIC) into memory;
 // `use(data, size)` sees the encoded bytes (at least one).
 template <typename F>
@@ -193,6 +228,10 @@ bool Encode(const PreparedWrite& p, F&& use) {
     if (!EncodeHeif(p, bytes) || bytes.empty()) return false;
     return use(bytes.data(), bytes.size());
   }
+  // PNG through our own writer (png_writer.h); FreeImage's writer takes
+  // what it leaves (interlaced output, unusual bitmaps).
+  std::vector<uint8_t> png;
+  if (p.fif == FIF_PNG && WritePng(p.bitmap, p.flags, png)) return UseEncoded(p, png.data(), png.size(), use);
   FIMEMORY* memory = FreeImage_OpenMemory();
   if (!memory) return false;
   bool ok = FreeImage_SaveToMemory(p.fif, p.bitmap, memory, p.flags);
@@ -200,19 +239,7 @@ bool Encode(const PreparedWrite& p, F&& use) {
   DWORD size = 0;
   if (ok) ok = FreeImage_AcquireMemory(memory, &data, &size) && data && size > 0;
   if (!ok) NoteFailure(ErrorCode::Decoder, "the encoder refused the image");
-  try {
-    std::vector<uint8_t> finished;
-    if (ok && FinishEncoded(p, data, size_t(size), finished))
-      ok = use(finished.data(), finished.size());
-    else if (ok)
-      ok = use(static_cast<const uint8_t*>(data), size_t(size));
-  } catch (const std::bad_alloc&) {
-    ok = NoteFailure(ErrorCode::OutOfMemory, "out of memory while encoding");
-  } catch (const std::exception& x) {
-    ok = NoteFailure(ErrorCode::Internal, std::string("exception while encoding: ") + x.what());
-  } catch (...) {
-    ok = NoteFailure(ErrorCode::Internal, "unknown exception while encoding");
-  }
+  if (ok) ok = UseEncoded(p, static_cast<const uint8_t*>(data), size_t(size), use);
   FreeImage_CloseMemory(memory);
   return ok;
 }
@@ -384,12 +411,25 @@ bool PrepareForWrite(FIBITMAP* bitmap, const WriteSettings& s, PreparedWrite& ou
   // A converted copy writes the ICC profile and the metadata of the bitmap
   // it stands for.
   if (out.converted) CopyMetadataForReplacement(bitmap, out.converted.get());
+  // What the output may carry of the metadata (option metadata), applied to
+  // the bitmap the writer gets: a copy when nothing was converted.
+  if (const Policy::Metadata level = OutputMetadataLevel(); level != Policy::Metadata::Keep) {
+    if (!out.converted) {
+      out.converted.reset(FreeImage_Clone(bitmap));
+      if (!out.converted) return NoteFailure(ErrorCode::OutOfMemory, "cannot copy the image to write its metadata");
+      out.bitmap = out.converted.get();
+    }
+    ApplyOutputMetadata(out.bitmap, level);
+  }
   out.fif = fif;
   out.nFormat = T;
   out.nQuality = QualityOfJPEGFlags(s.nJPEGFlags);
   out.flags = T == ops::kFormatJPEG ? s.nJPEGFlags : 0;
   if (T == ops::kFormatWebP) out.flags = out.nQuality >= 100 ? WEBP_LOSSLESS : out.nQuality;
-  if (T == ops::kFormatPNG) out.exif = ExifBlockOf(bitmap);
+  if (T == ops::kFormatPNG) {
+    out.exif = ExifBlockOf(out.bitmap);
+    out.flags = PngCompressionFlags();
+  }
   out.nDepth = finalDepth;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base64.h"
+#include "io/guards.h"
 #include "io/load.h"
 #include "io/serialized.h"
 #include "platform/http.h"
@@ -31,10 +32,7 @@ BitmapPtr LoadSecondImage(const SecondImageSource& s) {
     }
     case SecondImageSource::URL: {
       std::vector<uint8_t> body;
-      if (!DownloadURL(s.text, body) || body.empty()) {
-        NoteFailure(ErrorCode::Network, "cannot download " + ToUtf8(s.text));
-        return nullptr;
-      }
+      if (!DownloadNoted(s.text, body)) return nullptr;
       return LoadBitmapFromMemory(body.data(), body.size(), false);
     }
   }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -38,6 +39,7 @@ struct CurlApi {
   decltype(&::curl_slist_append) slist_append;
   decltype(&::curl_slist_free_all) slist_free_all;
   decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
 };
 
 // Opens libcurl under the names Debian gives its builds (the library stays
@@ -66,6 +68,7 @@ bool OpenCurl(CurlApi& api) {
   resolve(api.slist_append, "curl_slist_append");
   resolve(api.slist_free_all, "curl_slist_free_all");
   resolve(api.easy_strerror, "curl_easy_strerror");
+  resolve(api.easy_getinfo, "curl_easy_getinfo");
   return ok;
 }
 
@@ -93,7 +96,9 @@ struct ListDeleter {
 struct Sink {
   std::vector<uint8_t>* body;
   uint64_t maxBytes;
+  uint64_t stopAfter = 0;
   bool overCap = false;
+  bool enough = false;  // stopAfter bytes arrived: the transfer ends, successfully
 };
 
 // Appends within the cap: the buffer grows by doubling but never beyond the
@@ -103,6 +108,12 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   std::vector<uint8_t>& body = *sink->body;
   size_t n = size * count;
+  if (sink->stopAfter && uint64_t(body.size()) + n >= sink->stopAfter) {
+    const size_t keep = size_t(sink->stopAfter - std::min<uint64_t>(body.size(), sink->stopAfter));
+    body.insert(body.end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + keep);
+    sink->enough = true;
+    return 0;  // ends the transfer
+  }
   if (uint64_t(body.size()) + n > sink->maxBytes) {  // over the cap: abort
     sink->overCap = true;
     return 0;
@@ -122,27 +133,41 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 // Every connection libcurl makes (first request, redirects, each address a
 // name resolves to) comes here with the address it is about to connect to:
 // the policy judges that address, whatever spelling the URL used.
+// Through the policy's proxy the only connection libcurl makes is to the
+// proxy, which the policy itself names: that one is not judged (the target
+// is, before the request: JudgeTarget).
 struct SocketGate {
   std::shared_ptr<const Policy> policy;
+  bool throughProxy = false;
   bool refused = false;
   std::string address;
 };
 
+std::string AddressText(const sockaddr* a) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (a->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+  else if (a->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+  return text;
+}
+
 curl_socket_t OpenCheckedSocket(void* user, curlsocktype purpose, struct curl_sockaddr* a) {
   auto* gate = static_cast<SocketGate*>(user);
   if (purpose != CURLSOCKTYPE_IPCXN || !a) return CURL_SOCKET_BAD;
-  if (!gate->policy->AddressAllowed(&a->addr, a->addrlen)) {
+  if (!gate->throughProxy && !gate->policy->AddressAllowed(&a->addr, a->addrlen)) {
     gate->refused = true;
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (a->family == AF_INET)
-      inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a->addr)->sin_addr, text, sizeof text);
-    else if (a->family == AF_INET6)
-      inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a->addr)->sin6_addr, text, sizeof text);
-    gate->address = text;
+    gate->address = AddressText(&a->addr);
     return CURL_SOCKET_BAD;
   }
   return socket(a->family, a->socktype | SOCK_CLOEXEC, a->protocol);
 }
+
+// With a proxy the proxy resolves and connects, so the target's own
+// addresses are judged here first: every address its host name resolves to
+// must be allowed. (The proxy resolves the name again; a name that answers
+// differently the second time is the proxy's to judge.)
+bool JudgeTarget(CURLU* parts, const Policy& policy, DownloadFailure* why);
 
 std::string SchemeList(const Policy& p) {
   std::string list;
@@ -159,7 +184,49 @@ bool SetFailure(DownloadFailure* why, DownloadFailure::Kind kind, std::string te
   return false;
 }
 
+bool JudgeTarget(CURLU* parts, const Policy& policy, DownloadFailure* why) {
+  char* host = nullptr;
+  if (g_curl.url_get(parts, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host)
+    return SetFailure(why, DownloadFailure::Network, "the URL names no host");
+  std::string name(host);
+  g_curl.free(host);
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+  const size_t zone = name.find('%');
+  if (zone != std::string::npos) name.resize(zone);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+    return SetFailure(why, DownloadFailure::Network, "cannot resolve the host " + name);
+  std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> hold(found, &freeaddrinfo);
+  for (const addrinfo* a = found; a; a = a->ai_next)
+    if (!policy.AddressAllowed(a->ai_addr, a->ai_addrlen))
+      return SetFailure(why, DownloadFailure::Policy, "the policy blocks the address " + AddressText(a->ai_addr));
+  return true;
+}
+
+bool FetchOnce(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits, DownloadFailure* why,
+               std::string* redirect);
+
+// One download: libcurl follows redirects itself, every connection judged by
+// the socket gate; through the policy's proxy, each hop's target is judged
+// before its request and the redirects are followed here.
 bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits, DownloadFailure* why) {
+  if (CurrentPolicy()->proxy.empty()) return FetchOnce(url, body, limits, why, nullptr);
+  std::string next = url;
+  for (long hop = 0; hop <= kHttpMaxRedirects; ++hop) {
+    std::string redirect;
+    body.clear();
+    if (!FetchOnce(next, body, limits, why, &redirect)) return false;
+    if (redirect.empty()) return true;
+    next = redirect;
+  }
+  return SetFailure(why, DownloadFailure::Network, "too many redirects");
+}
+
+bool FetchOnce(const std::string& url, std::vector<uint8_t>& body, const HttpLimits& limits, DownloadFailure* why,
+               std::string* redirect) {
   auto policy = CurrentPolicy();
   // The URL must name its scheme (no guessing) and that scheme must be http or https.
   std::unique_ptr<CURLU, UrlDeleter> parts(g_curl.url());
@@ -175,6 +242,9 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
   const std::string protocols = SchemeList(*policy);
   if (!policy->SchemeAllowed(s) || protocols.empty())
     return SetFailure(why, DownloadFailure::Policy, "the policy does not allow the scheme " + s);
+
+  const bool throughProxy = redirect != nullptr;
+  if (throughProxy && !JudgeTarget(parts.get(), *policy, why)) return false;
 
   std::unique_ptr<CURL, EasyDeleter> curl(g_curl.easy_init());
   if (!curl) return false;
@@ -192,10 +262,18 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
   }
   std::unique_ptr<curl_slist, ListDeleter> headers(list);
 
-  Sink sink{&body, limits.maxBodyBytes};
+  Sink sink{&body, limits.maxBodyBytes, limits.stopAfterBytes};
   SocketGate gate;
   gate.policy = policy;
-  bool ok = g_curl.easy_setopt(h, CURLOPT_CURLU, parts.get()) == CURLE_OK &&
+  gate.throughProxy = throughProxy;
+  // The environment's proxy variables are never used ("" turns them off):
+  // a proxy would connect where the socket gate cannot see.
+  const std::string proxy = throughProxy ? policy->proxy : std::string();
+  // Through the proxy every host goes through it: no_proxy from the
+  // environment would connect directly, past the gate ("" names no exception).
+  bool ok = g_curl.easy_setopt(h, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK &&
+            (!throughProxy || g_curl.easy_setopt(h, CURLOPT_NOPROXY, "") == CURLE_OK) &&
+            g_curl.easy_setopt(h, CURLOPT_CURLU, parts.get()) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols.c_str()) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols.c_str()) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OpenCheckedSocket) == CURLE_OK &&
@@ -203,7 +281,7 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
             g_curl.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedBytes > 0 ? limits.lowSpeedSeconds : 0L) ==
                 CURLE_OK &&
-            g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+            g_curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, throughProxy ? 0L : 1L) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
             g_curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
@@ -221,11 +299,21 @@ bool Fetch(const std::string& url, std::vector<uint8_t>& body, const HttpLimits&
 
   const CURLcode rc = g_curl.easy_perform(h);
   if (gate.refused) return SetFailure(why, DownloadFailure::Policy, "the policy blocks the address " + gate.address);
+  if (sink.enough && rc == CURLE_WRITE_ERROR) return true;
   if (sink.overCap || rc == CURLE_FILESIZE_EXCEEDED)
     return SetFailure(why, DownloadFailure::TooLarge,
                       "the body exceeds " + std::to_string(limits.maxBodyBytes) + " bytes");
   if (rc == CURLE_OPERATION_TIMEDOUT) return SetFailure(why, DownloadFailure::TimeLimit, "the download timed out");
   if (rc != CURLE_OK) return SetFailure(why, DownloadFailure::Network, g_curl.easy_strerror(rc));
+  if (throughProxy) {
+    long status = 0;
+    char* location = nullptr;
+    if (g_curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 300 && status < 400 &&
+        g_curl.easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location && *location) {
+      *redirect = location;
+      return true;
+    }
+  }
   if (body.empty()) return SetFailure(why, DownloadFailure::Network, "the response body is empty");
   return true;
 }

@@ -37,6 +37,9 @@ struct HttpLimits {
   long connectTimeoutMs = kHttpConnectTimeoutSeconds * 1000;
   long totalTimeoutMs = kHttpTotalTimeoutSeconds * 1000;
   uint64_t maxBodyBytes = kHttpMaxBodyBytes;
+  // A caller that needs only the first bytes (a kernel file's 54): the
+  // transfer ends once it has this many, keeping them (0: the whole body).
+  uint64_t stopAfterBytes = 0;
   // A transfer slower than lowSpeedBytes a second for lowSpeedSeconds is
   // abandoned (0: no such limit).
   long lowSpeedBytes = 1024;

@@ -19,6 +19,7 @@ namespace pixavon {
 namespace {
 
 constexpr uint64_t kMaxSide = 65536;
+constexpr uint64_t kStrictPixels = 50000000;
 constexpr const char* kStrictBlocked = "loopback,private,shared,linklocal,uniquelocal,wildcard,multicast";
 
 std::string Trim(std::string s) {
@@ -89,9 +90,53 @@ bool PrefixMatches(const uint8_t* a, const uint8_t* b, unsigned prefix) {
   return (a[full] & mask) == (b[full] & mask);
 }
 
-void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawValue) {
+// The settings of pictures for the web (fail_on, metadata, colour,
+// max_frames); false for a value none of them takes.
+bool ApplyWebSetting(Policy& p, const std::string& name, const std::string& value) {
+  const std::string v = Lower(value);
+  if (name == "fail_on") {
+    if (v == "none")
+      p.failOn = Policy::FailOn::None;
+    else if (v == "truncated")
+      p.failOn = Policy::FailOn::Truncated;
+    else if (v == "warning")
+      p.failOn = Policy::FailOn::Warning;
+    else
+      return false;
+  } else if (name == "metadata") {
+    if (v == "keep")
+      p.metadata = Policy::Metadata::Keep;
+    else if (v == "private")
+      p.metadata = Policy::Metadata::Private;
+    else if (v == "strip")
+      p.metadata = Policy::Metadata::Strip;
+    else if (v == "strip-all" || v == "strip_all")
+      p.metadata = Policy::Metadata::StripAll;
+    else
+      return false;
+  } else if (name == "colour") {
+    if (v == "keep")
+      p.colourSrgb = false;
+    else if (v == "srgb")
+      p.colourSrgb = true;
+    else
+      return false;
+  } else {  // max_frames
+    uint64_t n = 0;
+    if (!ParseUnsigned(value, n) || n == 0 || n > 1000000) return false;
+    p.maxFrames = n;
+  }
+  return true;
+}
+
+bool ParseProxy(const std::string& value, std::string& out);
+
+// Applies one setting; false (the setting unchanged) for an unknown name or a
+// value that does not parse.
+bool ApplySetting(Policy& p, const std::string& rawName, const std::string& rawValue) {
   const std::string name = Lower(Trim(rawName)), value = Trim(rawValue);
-  auto bad = [&] { p.problems.push_back(name + " = " + value); };
+  bool ok = true;
+  auto bad = [&] { ok = false; };
   uint64_t n = 0;
   double s = 0;
   if (name == "max_input_pixels") {
@@ -123,6 +168,11 @@ void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawV
       p.maxDecoderMemory = n;
     else
       bad();
+  } else if (name == "max_decode_seconds") {
+    if (ParseUnsigned(value, n) && n >= 1 && n <= 86400)
+      p.maxDecodeSeconds = n;
+    else
+      bad();
   } else if (name == "decoders") {
     p.decoders = SplitList(value);
     if (p.decoders.size() == 1 && (p.decoders[0] == "all" || p.decoders[0] == "*")) p.decoders.clear();
@@ -130,7 +180,7 @@ void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawV
     p.urlSchemes = SplitList(value);
   } else if (name == "connect_timeout" || name == "download_timeout" || name == "low_speed_limit" ||
              name == "low_speed_time") {
-    if (!ParseUnsigned(value, n) || n > 1000000000) return bad();
+    if (!ParseUnsigned(value, n) || n > 1000000000) return false;
     long& target = name == "connect_timeout"    ? p.connectTimeoutSeconds
                    : name == "download_timeout" ? p.downloadTimeoutSeconds
                    : name == "low_speed_limit"  ? p.lowSpeedLimit
@@ -149,9 +199,19 @@ void ApplySetting(Policy& p, const std::string& rawName, const std::string& rawV
     } else {
       bad();
     }
+  } else if (name == "fail_on" || name == "metadata" || name == "colour" || name == "max_frames") {
+    if (!ApplyWebSetting(p, name, value)) bad();
+  } else if (name == "proxy") {
+    if (!ParseProxy(value, p.proxy)) bad();
+  } else if (name == "max_path_points") {
+    if (ParseUnsigned(value, n))
+      p.maxPathPoints = n;
+    else
+      bad();
   } else {
     bad();
   }
+  return ok;
 }
 
 void ApplyStrict(Policy& p) {
@@ -164,14 +224,54 @@ void ApplyStrict(Policy& p) {
   p.downloadTimeoutSeconds = 10;
   p.maxCallSeconds = 30;
   p.isolateDecoding = true;
+  p.maxInputPixels = kStrictPixels;
+  p.maxOutputPixels = kStrictPixels;
+  p.maxPathPoints = 100000;
+  p.failOn = Policy::FailOn::Truncated;
+  p.metadata = Policy::Metadata::Private;
 }
 
 // The option names a policy reads, besides "policy" itself.
 constexpr const char* kSettingNames[] = {
-    "max_input_pixels", "max_output_pixels",  "max_call_seconds",  "isolate_decoding", "max_decoder_memory",
-    "decoders",         "url_schemes",        "connect_timeout",   "download_timeout", "low_speed_limit",
-    "low_speed_time",   "max_download_bytes", "blocked_addresses",
+    "max_input_pixels",
+    "max_output_pixels",
+    "max_call_seconds",
+    "isolate_decoding",
+    "max_decoder_memory",
+    "decoders",
+    "url_schemes",
+    "connect_timeout",
+    "download_timeout",
+    "low_speed_limit",
+    "low_speed_time",
+    "max_download_bytes",
+    "blocked_addresses",
+    "proxy",
+    "max_path_points",
+    "max_decode_seconds",
+    "fail_on",
+    "metadata",
+    "colour",
+    "max_frames",
 };
+
+// A proxy URL: http://host[:port] (https:// and socks5h:// too); "none" or
+// empty for no proxy.
+bool ParseProxy(const std::string& value, std::string& out) {
+  const std::string v = Lower(value);
+  if (v.empty() || v == "none") {
+    out.clear();
+    return true;
+  }
+  for (const char* scheme : {"http://", "https://", "socks5h://"}) {
+    const size_t n = std::strlen(scheme);
+    if (v.compare(0, n, scheme) == 0 && v.size() > n && v.find_first_of(" \t\r\n", 0) == std::string::npos) {
+      out = value;
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -263,6 +363,7 @@ std::string Policy::Describe() const {
     << "max_call_seconds = " << maxCallSeconds << "\n"
     << "isolate_decoding = " << (isolateDecoding ? 1 : 0) << "\n"
     << "max_decoder_memory = " << maxDecoderMemory << "\n"
+    << "max_decode_seconds = " << maxDecodeSeconds << "\n"
     << "decoders = " << join(decoders, "all") << "\n"
     << "url_schemes = " << join(urlSchemes, "none") << "\n"
     << "connect_timeout = " << connectTimeoutSeconds << "\n"
@@ -270,12 +371,21 @@ std::string Policy::Describe() const {
     << "low_speed_limit = " << lowSpeedLimit << "\n"
     << "low_speed_time = " << lowSpeedTime << "\n"
     << "max_download_bytes = " << maxDownloadBytes << "\n"
-    << "blocked_addresses = " << (blockedAddressesText.empty() ? "none" : blockedAddressesText) << "\n";
-  for (const std::string& p : problems) o << "# ignored: " << p << "\n";
+    << "blocked_addresses = " << (blockedAddressesText.empty() ? "none" : blockedAddressesText) << "\n"
+    << "max_path_points = " << maxPathPoints << "\n"
+    << "proxy = " << (proxy.empty() ? "none" : proxy) << "\n";
+  static const char* const kFailOn[] = {"none", "truncated", "warning"};
+  static const char* const kMetadata[] = {"keep", "private", "strip", "strip-all"};
+  o << "fail_on = " << kFailOn[int(failOn)] << "\n"
+    << "metadata = " << kMetadata[int(metadata)] << "\n"
+    << "colour = " << (colourSrgb ? "srgb" : "keep") << "\n"
+    << "max_frames = " << maxFrames << "\n";
+  for (const std::string& p : problems) o << "# error: " << p << "\n";
   return o.str();
 }
 
-Policy BuildPolicy(const std::string& preset, const std::vector<std::pair<std::string, std::string>>& settings) {
+Policy BuildPolicy(const std::string& preset, const std::vector<std::pair<std::string, std::string>>& settings,
+                   const std::string& settingsOrigin) {
   Policy p;
   ParseAddressRanges(p.blockedAddressesText, p.blockedAddresses);
   const std::string name = Trim(preset);
@@ -283,26 +393,37 @@ Policy BuildPolicy(const std::string& preset, const std::vector<std::pair<std::s
     ApplyStrict(p);
     p.source = "strict";
   } else if (!name.empty() && Lower(name) != "default") {
+    // Anything else names a file; a misspelt preset is a file that is not there.
     p.source = name;
     std::ifstream file(name);
-    if (!file) p.problems.push_back("policy = " + name + " (cannot be read)");
+    if (!file) {
+      p.problems.push_back("policy = " + name + ": not a preset (strict, default) and no readable file (" +
+                           std::strerror(errno) + ")");
+    }
     std::string line;
-    while (std::getline(file, line)) {
+    int number = 0;
+    while (file && std::getline(file, line)) {
+      ++number;
+      const std::string where = " (" + name + " line " + std::to_string(number) + ")";
       line = Trim(line.substr(0, line.find('#')));
       if (line.empty()) continue;
       size_t eq = line.find('=');
       if (eq == std::string::npos) {
-        p.problems.push_back(line);
+        p.problems.push_back("\"" + line + "\" is not a setting" + where);
         continue;
       }
-      const std::string key = Lower(Trim(line.substr(0, eq)));
-      if (key == "policy" && Lower(Trim(line.substr(eq + 1))) == "strict")
+      const std::string key = Lower(Trim(line.substr(0, eq))), value = Trim(line.substr(eq + 1));
+      if (key == "policy" && Lower(value) == "strict")
         ApplyStrict(p);
-      else
-        ApplySetting(p, key, line.substr(eq + 1));
+      else if (!ApplySetting(p, key, value))
+        p.problems.push_back(key + " = " + value + ": unknown setting or bad value" + where);
     }
+    if (file.bad()) p.problems.push_back("policy = " + name + ": the file could not be read to its end");
   }
-  for (const auto& [k, v] : settings) ApplySetting(p, k, v);
+  for (const auto& [k, v] : settings)
+    if (!ApplySetting(p, k, v))
+      p.problems.push_back(Lower(Trim(k)) + " = " + Trim(v) + ": bad value" +
+                           (settingsOrigin.empty() ? std::string() : " (" + settingsOrigin + ")"));
   return p;
 }
 
@@ -324,10 +445,29 @@ std::shared_ptr<const Policy> CurrentPolicy() {
     std::vector<std::pair<std::string, std::string>> settings;
     for (const char* name : kSettingNames)
       if (auto v = GetOption(name)) settings.emplace_back(name, *v);
-    cached = std::make_shared<const Policy>(BuildPolicy(GetOption("policy").value_or(""), settings));
+    cached = std::make_shared<const Policy>(
+        BuildPolicy(GetOption("policy").value_or(""), settings, "an option or its PIXAVON_ variable"));
     generation = now;
   }
   return cached;
+}
+
+const std::string* PolicyRefusal() {
+  thread_local uint64_t generation = UINT64_MAX;
+  thread_local std::string reason;
+  thread_local bool refused = false;
+  const uint64_t now = OptionsGeneration();
+  if (now != generation) {
+    auto p = CurrentPolicy();
+    refused = !p->problems.empty();
+    reason.clear();
+    if (refused) {
+      reason = "policy not in force: " + p->problems.front();
+      if (p->problems.size() > 1) reason += " (and " + std::to_string(p->problems.size() - 1) + " more)";
+    }
+    generation = now;
+  }
+  return refused ? &reason : nullptr;
 }
 
 }  // namespace pixavon

@@ -536,6 +536,29 @@ TEST_F(IsolatedDecoding, AHelperFaultIsAFailureWithItsReason) {
   }
 }
 
+// Without a call limit the helper still has a CPU limit (the policy's
+// max_decode_seconds), so isolation alone stops a decoder that never returns.
+TEST_F(IsolatedDecoding, TheHelperAlwaysHasACpuLimit) {
+  BitmapPtr picture = Pattern(20, 10, 24);
+  const std::string path = dir.File("p.png");
+  ASSERT_TRUE(test::WriteFileBytes(path, Encode(picture.get(), FIF_PNG)));
+  Isolate(true);
+  ClearOption("max_call_seconds");
+  SetOption("max_decode_seconds", "1");
+  SetOption("decoder_helper", FaultyHelper(dir, "hang"));
+  CPixavonImaging o;
+  VARIANT_BOOL r = PX_VARIANT_TRUE;
+  const auto start = std::chrono::steady_clock::now();
+  o.LoadFromFile(Bstr(path.c_str()), Missing(), Missing(), Missing(), &r);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r, PX_VARIANT_FALSE);
+  EXPECT_LT(seconds, 12.0);  // (the host's own wait would end at 2 x 1 + 10 s)
+  EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TimeLimit);
+  EXPECT_NE(o.Engine()->m_lastError.text.find("CPU time"), std::string::npos) << o.Engine()->m_lastError.text;
+  ClearOption("max_decode_seconds");
+  ClearOption("decoder_helper");
+}
+
 // Every path that decodes goes through the helper: with a crashing one, each
 // fails and none takes the host down.
 TEST_F(IsolatedDecoding, EveryPathGoesThroughTheHelper) {

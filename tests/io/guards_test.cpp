@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -472,6 +473,210 @@ TEST(GuardDecodedSizeTest, SidesAndPixels) {
   EXPECT_FALSE(GuardDecodedSize(65537, 1, why));
   EXPECT_FALSE(GuardDecodedSize(16384, 16384, why));
   EXPECT_FALSE(GuardDecodedSize(0, 5, why));
+}
+
+}  // namespace
+}  // namespace pixavon
+
+namespace pixavon {
+namespace {
+
+// --- Decoders that never returned, and images made of missing data ------------
+
+// A JNG signature followed by 125 zero bytes: zero-length chunks without a
+// name, and no end chunk.
+Bytes JngZeros() {
+  Bytes b = {0x8B, 'J', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  b.resize(133, 0);
+  return b;
+}
+
+// An OpenEXR file: the signature, version 2, then attributes as given.
+Bytes ExrWith(const Bytes& attributes) {
+  Bytes b = {0x76, 0x2F, 0x31, 0x01, 2, 0, 0, 0};
+  b.insert(b.end(), attributes.begin(), attributes.end());
+  b.resize(b.size() + 64, 0);
+  return b;
+}
+
+Bytes ExrHugeAttribute() {
+  Bytes a = FromText("channels");
+  a.push_back(0);
+  const Bytes type = FromText("chlist");
+  a.insert(a.end(), type.begin(), type.end());
+  a.insert(a.end(), {0, 0xF0, 0xFF, 0xFF, 0x7F});  // a size of 2 GB
+  return ExrWith(a);
+}
+
+Bytes ExrEndlessName() {
+  Bytes a(300, 'n');  // a name with no zero after it
+  return ExrWith(a);
+}
+
+// A progressive JPEG whose script repeats one AC scan 20 000 times.
+Bytes ScanBomb() {
+  const Bytes jpeg = test::MakeJpeg(64, 64, TJSAMP_420, true);
+  // The first scan whose spectral selection starts above 0 (an AC scan),
+  // with its data up to the next marker.
+  size_t at = 2, scan = 0, scanEnd = 0;
+  while (at + 4 <= jpeg.size() && !scanEnd) {
+    const uint8_t marker = jpeg[at + 1];
+    const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+    if (marker != 0xDA) {
+      at += 2 + length;
+      continue;
+    }
+    const size_t components = jpeg[at + 4];
+    const uint8_t ss = jpeg[at + 5 + 2 * components];
+    size_t end = at + 2 + length;
+    while (end + 1 < jpeg.size() &&
+           !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
+      ++end;
+    if (ss > 0) scan = at, scanEnd = end;
+    at = end;
+  }
+  EXPECT_NE(scanEnd, 0u) << "no AC scan in the progressive fixture";
+  Bytes b(jpeg.begin(), jpeg.begin() + long(scanEnd));
+  for (int i = 0; i < 20000; ++i) b.insert(b.end(), jpeg.begin() + long(scan), jpeg.begin() + long(scanEnd));
+  b.insert(b.end(), jpeg.begin() + long(scanEnd), jpeg.end());
+  return b;
+}
+
+// 154 bytes of Windows bitmap declaring 16383 x 16383 uncompressed.
+Bytes BmpMissingRows() {
+  Bytes b = BmpBomb();
+  Put(b, 18, 16383, 4, false);
+  Put(b, 22, 16383, 4, false);
+  return b;
+}
+
+// A TIFF of 1000 x 1000 grey bytes, uncompressed, in one strip the size of
+// the image of which the file holds 100 bytes.
+Bytes TiffShortStrip() {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint16_t entries[][2] = {{256, 1000}, {257, 1000}, {258, 8},    {259, 1}, {262, 1},
+                                 {273, 0},    {277, 1},    {278, 1000}, {279, 0}};
+  const size_t count = sizeof entries / sizeof entries[0], data = 8 + 2 + 12 * count + 4;
+  b.resize(data + 100, 0x55);
+  Put(b, 8, uint32_t(count), 2, false);
+  for (size_t k = 0; k < count; ++k) {
+    const size_t e = 10 + 12 * k;
+    Put(b, e, entries[k][0], 2, false);
+    Put(b, e + 2, 4, 2, false);  // LONG
+    Put(b, e + 4, 1, 4, false);
+    Put(b, e + 8, entries[k][0] == 273 ? uint32_t(data) : entries[k][0] == 279 ? 1000000u : entries[k][1], 4, false);
+  }
+  Put(b, 10 + 12 * count, 0, 4, false);
+  return b;
+}
+
+// An encoded picture cut short by `cut` bytes.
+Bytes Encoded(FREE_IMAGE_FORMAT fif, unsigned bpp, int flags, size_t cut) {
+  BitmapPtr picture = test::MakeBitmap(40, 30, bpp, 0x336699);
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  EXPECT_TRUE(FreeImage_SaveToMemory(fif, picture.get(), memory, flags));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  Bytes b(data, data + size - std::min<size_t>(cut, size));
+  FreeImage_CloseMemory(memory);
+  return b;
+}
+
+// A whole OpenEXR file (40 x 30, half floats).
+Bytes ExrPicture() {
+  BitmapPtr picture = test::MakeBitmap(40, 30, 24, 0x336699);
+  BitmapPtr rgbf(FreeImage_ConvertToRGBF(picture.get()));
+  FIMEMORY* memory = FreeImage_OpenMemory();
+  EXPECT_TRUE(FreeImage_SaveToMemory(FIF_EXR, rgbf.get(), memory, EXR_DEFAULT));
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  FreeImage_AcquireMemory(memory, &data, &size);
+  Bytes b(data, data + size);
+  FreeImage_CloseMemory(memory);
+  return b;
+}
+
+// Each answers false, with a reason, within 2 s: in this process and in the
+// isolated helper. Before the guards the first three never returned (or took
+// 54 s) and the last ones loaded as true with hundreds of megabytes of grey.
+TEST_F(DecoderGuards, EndlessDecodersAndMissingDataAnswerFalseQuickly) {
+  const struct {
+    const char* name;
+    const char* extension;
+    Bytes bytes;
+    ErrorCode code;
+    const char* reason;
+  } cases[] = {
+      {"jng-zeros", ".jng", JngZeros(), ErrorCode::Decoder, "does not start with its header chunk"},
+      {"exr-huge-attribute", ".exr", ExrHugeAttribute(), ErrorCode::Decoder, "size runs past the file"},
+      {"exr-endless-name", ".exr", ExrEndlessName(), ErrorCode::Decoder, "name or type does not end"},
+      {"scan-bomb", ".jpg", ScanBomb(), ErrorCode::Decoder, "more than 256 scans"},
+      {"bmp-missing", ".bmp", BmpMissingRows(), ErrorCode::Decoder,
+       "holds 100 bytes of pixel data where its header needs"},
+      {"ppm-missing", ".ppm", FromText("P6\n16383 16383\n255\n"), ErrorCode::Decoder,
+       "holds 0 bytes of pixel data where its header needs 805208067"},
+      {"bmp-cut", ".bmp", Encoded(FIF_BMP, 24, 0, 8), ErrorCode::Decoder, "pixel data"},
+      {"ppm-cut", ".ppm", Encoded(FIF_PPMRAW, 24, 0, 1), ErrorCode::Decoder, "pixel data"},
+      {"pgm-text-short", ".pgm", FromText("P2\n1000 1000\n255\n1 2 3\n"), ErrorCode::Decoder, "pixel data"},
+      {"tga-cut", ".tga", Encoded(FIF_TARGA, 24, 0, 1000), ErrorCode::Decoder, "pixel data"},
+      {"tiff-short-strip", ".tif", TiffShortStrip(), ErrorCode::Decoder,
+       "holds 100 bytes of pixel data where its header needs 1000000"},
+  };
+  ASSERT_EQ(cases[0].bytes.size(), 133u);
+  ASSERT_EQ(cases[5].bytes.size(), 19u);
+  ASSERT_GT(cases[3].bytes.size(), 20000u * 10);
+  ASSERT_TRUE(SetOption("formats", "extended"));  // OpenEXR among them
+  for (const char* isolate : {"0", "1"}) {
+    ASSERT_TRUE(SetOption("isolate_decoding", isolate));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " isolated " + isolate);
+      NotedFailure().Clear();
+      const std::string path = dir.File(std::string(c.name) + c.extension);
+      ASSERT_TRUE(test::WriteFileBytes(path, c.bytes));
+      const auto start = std::chrono::steady_clock::now();
+      CImagingEngine e;
+      EXPECT_FALSE(ops::LoadFromStream(e, c.bytes.data(), c.bytes.size(), 0, false, false));
+      EXPECT_EQ(e.m_lastError.code, c.code);
+      EXPECT_NE(e.m_lastError.text.find(c.reason), std::string::npos) << e.m_lastError.text;
+      EXPECT_FALSE(e.m_pImage);
+      e.m_lastError.Clear();
+      EXPECT_FALSE(ops::LoadFromFile(e, ToUtf16(path), 0, false, false));
+      EXPECT_FALSE(ops::GetInfoFromFile(e, ToUtf16(path), false));
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LT(seconds, 2.0);
+    }
+  }
+  ClearOption("isolate_decoding");
+  ClearOption("formats");
+}
+
+// The line is drawn at the data, not the kind of file: the same files whole
+// (and compressed ones, whose data may legitimately be small) still load.
+TEST_F(DecoderGuards, WholeFilesOfTheCheckedKindsLoad) {
+  const struct {
+    const char* extension;
+    Bytes bytes;
+  } cases[] = {
+      {".bmp", Encoded(FIF_BMP, 24, 0, 0)},          {".bmp", Encoded(FIF_BMP, 32, 0, 0)},
+      {".ppm", Encoded(FIF_PPMRAW, 24, 0, 0)},       {".ppm", Encoded(FIF_PPM, 24, 0, 0)},
+      {".pgm", Encoded(FIF_PGM, 8, 0, 0)},           {".pbm", Encoded(FIF_PBMRAW, 1, 0, 0)},
+      {".tga", Encoded(FIF_TARGA, 32, 0, 0)},        {".tga", Encoded(FIF_TARGA, 24, TARGA_SAVE_RLE, 0)},
+      {".tif", Encoded(FIF_TIFF, 24, TIFF_NONE, 0)}, {".tif", Encoded(FIF_TIFF, 24, TIFF_DEFLATE, 0)},
+      {".tif", Encoded(FIF_TIFF, 24, TIFF_LZW, 0)},  {".tif", Encoded(FIF_TIFF, 8, TIFF_PACKBITS, 0)},
+      {".png", Encoded(FIF_PNG, 24, 0, 0)},          {".exr", ExrPicture()},
+  };
+  ASSERT_TRUE(SetOption("formats", "extended"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extension);
+    NotedFailure().Clear();
+    const std::string path = dir.File(std::string("whole") + c.extension);
+    ASSERT_TRUE(test::WriteFileBytes(path, c.bytes));
+    CImagingEngine e;
+    EXPECT_TRUE(ops::LoadFromFile(e, ToUtf16(path), 0, false, false)) << e.m_lastError.text;
+    if (e.m_pImage) EXPECT_EQ(FreeImage_GetWidth(e.m_pImage.get()), 40u);
+  }
+  ClearOption("formats");
 }
 
 }  // namespace

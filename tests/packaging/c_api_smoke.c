@@ -66,6 +66,34 @@ int main(void) {
   }
   printf("pixavon %s: width 40; after a refusal: %d '%s'\n", pxVersion(), (int)code, text ? text : "");
 
+  /* A copy is an object of its own: it outlives the original and changes alone. */
+  {
+    PxObject* copy = NULL;
+    args[0].u.lVal = 40;
+    args[1].u.lVal = 30;
+    if (!Call(img, "Create", PX_DISPATCH_METHOD, args, 2, &result)) ++failures;
+    PxVariantClear(&result);
+    if (pxClone(img, &copy) != PX_S_OK || !copy || copy == img) {
+      fprintf(stderr, "pxClone failed\n");
+      ++failures;
+    } else {
+      args[0].u.lVal = 8;
+      args[1].u.lVal = 6;
+      if (!Call(copy, "Resize", PX_DISPATCH_METHOD, args, 2, &result) || result.u.boolVal != PX_VARIANT_TRUE) {
+        fprintf(stderr, "Resize of the copy failed\n");
+        ++failures;
+      }
+      PxVariantClear(&result);
+      if (!Call(img, "Width", PX_DISPATCH_PROPERTYGET, NULL, 0, &result) || result.u.ulVal != 40) {
+        fprintf(stderr, "resizing the copy changed the original\n");
+        ++failures;
+      }
+      PxVariantClear(&result);
+      if (pxRelease(copy) != 0) ++failures;
+    }
+    if (pxClone(img, NULL) != PX_E_POINTER || pxClone(NULL, &copy) != PX_E_POINTER || copy) ++failures;
+  }
+
   if (pxRelease(img) != 0) ++failures;
   return failures ? 1 : 0;
 }

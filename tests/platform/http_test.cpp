@@ -203,6 +203,62 @@ TEST_F(HttpDownload, BlockedAddressesAreRefusedInEverySpelling) {
   ClearOption("url_schemes");
 }
 
+// Proxies: the environment's are never used (a proxy would connect where the
+// address rules cannot see); the policy's is, and then the target's own
+// address is judged before the request goes to it, on every redirect too.
+// The suite's server records what it receives as a proxy.
+TEST_F(HttpDownload, ProxiesGoNowhereTheAddressRulesForbid) {
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(server->Port());
+  std::vector<uint8_t> body;
+  auto recorded = [&] {  // (leaving out the questions for the record itself)
+    std::vector<uint8_t> list;
+    EXPECT_TRUE(Get(Url("/proxied"), list));
+    std::string text, line;
+    for (char c : AsText(list)) {
+      line += c;
+      if (c != '\n') continue;
+      if (line.find("/proxied") == std::string::npos) text += line;
+      line.clear();
+    }
+    return text;
+  };
+  const std::string before = recorded();
+  for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+    setenv(variable, proxy.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  EXPECT_EQ(FailureOf("http://169.254.169.254/latest/meta-data/"), DownloadFailure::Policy);
+  ASSERT_TRUE(Get(Url("/data?n=3"), body));  // directly
+  EXPECT_EQ(recorded(), before);
+  for (const char* variable : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(variable);
+  setenv("no_proxy", "127.0.0.1,localhost", 1);
+  setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+
+  // The policy's proxy carries what the rules allow ...
+  ASSERT_TRUE(SetOption("proxy", proxy));
+  ASSERT_TRUE(SetOption("connect_timeout", "2"));
+  const std::string port = std::to_string(server->Port());
+  ASSERT_TRUE(Get("http://localhost:" + port + "/data?n=9", body));
+  EXPECT_EQ(body, Pattern(9));
+  EXPECT_NE(recorded().find("http://localhost:" + port + "/data?n=9\n"), std::string::npos);
+  // ... and nothing they forbid, named in any spelling or reached by a redirect.
+  const std::string withAllowed = recorded();
+  EXPECT_EQ(FailureOf("http://169.254.169.254/latest/meta-data/"), DownloadFailure::Policy);
+  EXPECT_EQ(FailureOf("http://[::ffff:169.254.169.254]/"), DownloadFailure::Policy);
+  ASSERT_TRUE(SetOption("blocked_addresses", "private, 127.0.0.2"));
+  EXPECT_EQ(FailureOf("http://10.0.0.1/"), DownloadFailure::Policy);
+  EXPECT_EQ(recorded(), withAllowed);
+  EXPECT_EQ(FailureOf(Url("/redirect?to=http://127.0.0.2:" + port + "/data%3Fn%3D5")), DownloadFailure::Policy);
+  const std::string after = recorded();
+  EXPECT_EQ(after.find("\nhttp://127.0.0.2"), std::string::npos);  // only the first hop went through
+  ClearOption("blocked_addresses");
+  // A redirect to an allowed place is followed through the proxy.
+  ASSERT_TRUE(Get(Url("/redirect?to=http://localhost:" + port + "/data%3Fn%3D4"), body));
+  EXPECT_EQ(body, Pattern(4));
+  ClearOption("connect_timeout");
+  ClearOption("proxy");
+}
+
 // A server sending a byte a second is abandoned by the low-speed limit, and
 // an endless body stops at the cap with memory inside the cap.
 TEST_F(HttpDownload, SlowAndEndlessServersAreCutShort) {

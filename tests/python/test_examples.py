@@ -2,6 +2,7 @@
 from a folder holding build/demo/sample.jpg."""
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,8 @@ class Examples(unittest.TestCase):
         self.assertEqual(names, set(OUTPUTS))
 
     def test_scripts(self):
+        # On a fresh tree: the scripts make their output folder themselves.
+        shutil.rmtree(os.path.join(self.dir.name, "build", "examples"), ignore_errors=True)
         for name in OUTPUTS:
             with self.subTest(name=name):
                 r = subprocess.run([RUNNER, "--strict", os.path.join(ROOT, "examples", name + ".pxs")],
@@ -86,3 +89,42 @@ class Examples(unittest.TestCase):
                       for x in range(0, 800, 7) for y in range(80, 600, 7))
         self.assertGreater(inside, 50)
         self.assertEqual(outside, 0)
+
+
+class Interpreters(unittest.TestCase):
+    """Scripts that need numpy or Dask name their interpreter: on one that
+    cannot import the module they end with a sentence, not a traceback, and
+    PYTHON= starts them again on another."""
+
+    BARE = ["/usr/bin/python3", "-S"]  # no site packages: neither numpy nor Dask
+
+    def env(self, **extra):
+        env = dict(os.environ, PYTHONPATH=os.path.join(ROOT, "bindings", "python"))
+        env.pop("PYTHON", None)
+        env.update(extra)
+        return env
+
+    def test_missing_module_is_a_sentence(self):
+        with tempfile.TemporaryDirectory() as d:
+            for script, module, package in [
+                (os.path.join(ROOT, "scripts", "gallery"), "numpy", "python3-numpy"),
+                (os.path.join(ROOT, "examples", "dask_batch.py"), "distributed", "python3-distributed"),
+            ]:
+                with self.subTest(script=os.path.basename(script)):
+                    r = subprocess.run(self.BARE + [script, d, os.path.join(d, "out")], capture_output=True,
+                                       text=True, env=self.env(), timeout=120)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.assertNotIn("Traceback", r.stderr)
+                    self.assertIn("needs %s (Debian package %s)" % (module, package), r.stderr)
+                    self.assertIn("/usr/bin/python3", r.stderr)
+                    self.assertIn("PYTHON=", r.stderr)
+
+    def test_python_names_the_interpreter(self):
+        with tempfile.TemporaryDirectory() as d:
+            probe = os.path.join(d, "probe.py")
+            with open(probe, "w") as f:
+                f.write("import sys\nfrom pixavon._interpreter import require\n"
+                        "require('probe', ('numpy', 'python3-numpy'))\nimport numpy\nprint('numpy from', sys.flags.no_site)\n")
+            r = subprocess.run(self.BARE + [probe], capture_output=True, text=True, timeout=120,
+                               env=self.env(PYTHON="/usr/bin/python3"))
+            self.assertEqual((r.returncode, r.stdout.strip()), (0, "numpy from 0"), r.stderr)

@@ -264,6 +264,19 @@ class RunnerUnderHostileInput(unittest.TestCase):
         self.assertIn("max_input_pixels = 1000\n", r.stdout)
         self.assertIn("max_download_bytes = 100000000\n", r.stdout)
 
+    def test_a_policy_that_does_not_read_stops_everything(self):
+        env = dict(os.environ)
+        for name, value, named in (("PIXAVON_POLICY", "stirct", "policy = stirct"),
+                                   ("PIXAVON_MAX_INPUT_PIXELS", "lots", "max_input_pixels = lots")):
+            bad = dict(env, **{name: value})
+            r = subprocess.run([RUNNER, "--policy"], capture_output=True, text=True, timeout=60, env=bad)
+            self.assertEqual(r.returncode, 2, r.stdout)
+            self.assertIn("# error: " + named, r.stdout)
+            r = subprocess.run([RUNNER, "-e", "Create 10, 10"], capture_output=True, text=True, timeout=60,
+                               env=bad)
+            self.assertNotEqual(r.returncode, 0)
+            self.assertIn(named, r.stderr)
+
     def test_deep_nesting_is_a_script_error(self):
         line = "Print " + "Len(" * 5000 + "1" + ")" * 5000
         r = subprocess.run([RUNNER, "-e", line], capture_output=True, text=True, timeout=60)
@@ -287,3 +300,101 @@ class RunnerUnderHostileInput(unittest.TestCase):
             with open(out, "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
             self.assertEqual(sorted(os.listdir(d)), ["out.bin", "pipe"])
+
+
+@unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+class CommandLineAndWrites(unittest.TestCase):
+    def run_runner(self, *args, **kw):
+        return subprocess.run([RUNNER, *args], capture_output=True, text=True, timeout=120, **kw)
+
+    def test_option_values_in_every_spelling(self):
+        with tempfile.TemporaryDirectory() as d:
+            src = os.path.join(d, "a.png")
+            self.assertEqual(self.run_runner("-e", "Create 6, 4", "-e", 'SaveToFile "%s"' % src).returncode, 0)
+            job = ["-e", "LoadFromFile InputFile", "-e", "SaveToFile OutputFile", "--", src]
+            for n, options in enumerate([["--jobs", "2", "--output-dir", "o0"],
+                                         ["--jobs=2", "--output-dir=o1"],
+                                         ["-j2", "--output-dir", "o2", "--output-ext=.bmp"],
+                                         ["-j", "2", "--output-dir=o3"]]):
+                r = self.run_runner(*options, *job, cwd=d)
+                self.assertEqual(r.returncode, 0, (options, r.stderr))
+                ext = ".bmp" if "--output-ext=.bmp" in options else ".png"
+                self.assertTrue(os.path.exists(os.path.join(d, "o%d" % n, "a" + ext)), options)
+            for options, reason in [(["--jobs=0"], "--jobs"), (["-jx"], "--jobs"), (["--jobs"], "--jobs"),
+                                    (["--output-dir="], "--output-dir"), (["-q"], "unknown option -q"),
+                                    (["--formats=odd"], "--formats"), (["--nope=1"], "unknown option --nope")]:
+                r = self.run_runner(*options, "-e", "Print 1")
+                self.assertEqual((r.returncode, r.stdout), (2, ""), options)
+                self.assertIn(reason, r.stderr, options)
+
+    def test_make_folder_param_and_load_input(self):
+        with tempfile.TemporaryDirectory() as d:
+            src = os.path.join(d, "in.png")
+            self.assertEqual(self.run_runner("-e", "Create 40, 20", "-e", 'SaveToFile "%s"' % src).returncode, 0)
+            r = self.run_runner("-e", 'MakeFolder "deep/er"', "-e", "Create 4, 4",
+                                "-e", 'SaveToFile "deep/er/x.png"', "-e", 'MakeFolder "deep/er"', cwd=d)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertTrue(os.path.exists(os.path.join(d, "deep", "er", "x.png")))
+            r = self.run_runner("-e", 'MakeFolder "in.png/x"', cwd=d)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("cannot make the folder", r.stderr)
+            # A preset-style script: Param with its default, LoadInput in a batch loads InputFile.
+            script = os.path.join(d, "fit.pxs")
+            with open(script, "w") as f:
+                f.write("Param w = 10, 1, 4000\nParam label = \"x\", 0, 8\nLoadInput\n"
+                        "Resize w, 0, \"Fit\"\nPrint Width, Height, label\n")
+            r = self.run_runner("--output-dir", os.path.join(d, "o"), script, src)
+            self.assertEqual((r.returncode, r.stdout), (0, "10 5 x\n"), r.stderr)
+            for lines, reason in [(["LoadInput"], "needs an input"),
+                                  (["Param w = 5, 6, 9"], "within its bounds"),
+                                  (["Param w = 5, 1"], "Param takes"),
+                                  (["Param w = x"], "literals"),
+                                  (["Param Width = 5"], "named after the member")]:
+                args = []
+                for line in lines:
+                    args += ["-e", line]
+                r = self.run_runner(*args)
+                self.assertEqual(r.returncode, 2, lines)
+                self.assertIn(reason, r.stderr, lines)
+
+    def test_write_file_follows_a_link_and_survives_the_size_limit(self):
+        import resource
+        with tempfile.TemporaryDirectory() as d:
+            target, link = os.path.join(d, "target.png"), os.path.join(d, "link.png")
+            with open(target, "wb") as f:
+                f.write(b"old")
+            os.symlink("target.png", link)
+            r = self.run_runner("-e", "Create 4, 4", "-e", "x = SaveToStream(3)", "-e", 'WriteFile "%s", x' % link)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertTrue(os.path.islink(link), "the link stays a link")
+            with open(target, "rb") as f:
+                self.assertEqual(f.read(4), b"\x89PNG")
+            # Past RLIMIT_FSIZE: a reported failure (exit 1), no signal, no temporary file left.
+            big = os.path.join(d, "big.bmp")
+
+            def limit():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+            for write, reason in [('WriteFile "%s", SaveToStream(1)' % big, "file too large"),
+                                  ('SaveToFile "%s"' % big, "SaveToFile answered False")]:
+                r = subprocess.run([RUNNER, "-e", "Create 200, 200", "-e", write], capture_output=True, text=True,
+                                   timeout=60, preexec_fn=limit)
+                self.assertEqual(r.returncode, 1, (write, r.returncode, r.stderr))
+                self.assertIn(reason, r.stderr)
+                self.assertEqual(sorted(os.listdir(d)), ["link.png", "target.png"], write)
+
+    def test_png_compression_option(self):
+        # Unset (or 6, or a value that is not a level) writes the default bytes; 1 is larger and decodes the same.
+        lines = ["-e", "Create 300, 200, False, &H336699", "-e", "DrawEllipseFilled 10, 10, 200, 150, &HFF8800",
+                 "-e", 'x = SaveToStream("PNG")', "-e", "Print Len(x)", "-e", "LoadFromStream x",
+                 "-e", "Print GetPixelColor(100, 80), GetPixelColor(290, 190)"]
+        out = {}
+        for level in ("", "6", "x", "1", "9"):
+            env = dict(os.environ, PIXAVON_PNG_COMPRESSION=level)
+            r = subprocess.run([RUNNER, *lines], capture_output=True, text=True, timeout=60, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            size, pixels = r.stdout.splitlines()
+            out[level] = (int(size), pixels)
+        self.assertEqual(out[""], out["6"])
+        self.assertEqual(out[""], out["x"])
+        self.assertGreater(out["1"][0], out["9"][0])
+        self.assertEqual({p for _, p in out.values()}, {out[""][1]})

@@ -20,6 +20,9 @@ Paths:
   /stall           waits up to 10 seconds before answering
   /trickle?n=N     N bytes, one a second
   /endless         the pattern without end and without a length
+  /proxied         "record", then the absolute URLs of the requests it received as a proxy,
+                   one a line (a request for http://host/path is recorded and
+                   then answered as the request for /path)
 """
 import argparse
 import http.server
@@ -33,6 +36,9 @@ import urllib.parse
 
 def pattern(n):
     return bytes((i * 31 + 7) & 255 for i in range(n))
+
+
+PROXIED = []
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -52,6 +58,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def do_GET(self):
+        if self.path.startswith("http://") or self.path.startswith("https://"):
+            PROXIED.append(self.path)
+            whole = urllib.parse.urlsplit(self.path)
+            self.path = whole.path + ("?" + whole.query if whole.query else "")
         url = urllib.parse.urlsplit(self.path)
         query = urllib.parse.parse_qs(url.query)
         n = int(query.get("n", ["0"])[0])
@@ -95,6 +105,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 chunk = pattern(65536)
                 while True:
                     self.wfile.write(chunk)
+            elif url.path == "/proxied":
+                self.reply(200, ("record\n" + "".join(u + "\n" for u in PROXIED)).encode())
             elif url.path == "/stall":
                 time.sleep(10)
                 self.reply(200, b"late")

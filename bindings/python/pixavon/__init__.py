@@ -11,10 +11,17 @@ Members are called by name with positional or keyword arguments (the member's
 parameter names). Optional arguments may be left out or passed as
 ``pixavon.Missing``; ``pixavon.Variant(vt, value)`` passes a value of an
 explicit automation type. Results: bool, int, float, str ("" for the null
-text) or bytes. A status other than S_OK raises ``pixavon.Error``; a member
-that fails answers False, 0, "" or b"" and ``img.last_error`` says why
-(``pixavon.Imaging(raise_errors=True)`` raises instead). Paths may be
-``os.PathLike``. ``img.to_numpy()`` / ``pixavon.from_numpy(array)`` and
+text) or bytes. A call the interface refuses (an unknown parameter name, one
+argument too many, a wrong type) raises ``pixavon.ArgumentError`` (a
+``TypeError``); a member that fails answers False, 0, "" or b"" and
+``img.last_error`` says why (``pixavon.Imaging(raise_errors=True)`` raises
+the ``pixavon.Error`` subclass of the reason instead: ``NotFoundError``,
+``DecodeError``, ``TooLargeError``, ``TimeLimitError``, ``PolicyError``...;
+every one pickles, so it crosses process pools). Paths may be
+``os.PathLike``; streams bytes, bytearray, memoryview or binary file objects
+(``img.save_to(f, "PNG")``, ``img.load_from(f)``). ``img.clone()``,
+``copy.copy`` and ``copy.deepcopy`` give independent objects, and an
+Imaging pickles. ``img.to_numpy()`` / ``pixavon.from_numpy(array)`` and
 ``to_pil()`` / ``from_pil()`` move pixels without an encoded file.
 ``img.draft(800, 600)`` lets the next load decode a JPEG at 1/2, 1/4 or 1/8
 of its size when that still covers 800 x 600; ``img.auto_orient()`` turns
@@ -27,8 +34,12 @@ objects on different threads work at the same time; examples/dask_batch.py
 spreads a batch over Dask workers, each task with an object of its own.
 """
 
+from ._errors import (  # noqa: F401
+    Error, ArgumentError, NoImageError, BadArgumentError, UnsupportedFormatError, DecodeError, TooLargeError,
+    OutOfMemoryError, FileError, NotFoundError, NetworkError, RendererError, InternalError, TimeLimitError,
+    PolicyError, FailedError,
+)
 from ._native import (  # noqa: F401
-    Error,
     Imaging,
     Missing,
     Variant,
@@ -46,8 +57,12 @@ from ._native import (  # noqa: F401
     S_OK, E_POINTER, E_OUTOFMEMORY, CLASS_E_NOAGGREGATION, DISP_E_MEMBERNOTFOUND,
     DISP_E_PARAMNOTFOUND, DISP_E_TYPEMISMATCH, DISP_E_UNKNOWNNAME, DISP_E_BADPARAMCOUNT,
 )
+from ._animation import Animation  # noqa: F401,E402
 
 __all__ = [
-    "Error", "Imaging", "Missing", "Variant", "CreateObject", "members", "dispid", "LastError",
+    "Error", "ArgumentError", "NoImageError", "BadArgumentError", "UnsupportedFormatError", "DecodeError",
+    "TooLargeError", "OutOfMemoryError", "FileError", "NotFoundError", "NetworkError", "RendererError",
+    "InternalError", "TimeLimitError", "PolicyError", "FailedError",
+    "Imaging", "Missing", "Variant", "CreateObject", "members", "dispid", "LastError",
     "set_option", "get_option", "from_numpy", "from_pil", "__version__",
 ]

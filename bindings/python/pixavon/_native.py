@@ -2,13 +2,15 @@
 
 import collections
 import ctypes
-import errno
 import inspect
 import os
 import struct
 from pathlib import Path
 
-from . import _meanings
+import threading
+
+from . import _errors, _meanings
+from ._errors import Error, ArgumentError, BadArgumentError, NotFoundError
 
 try:  # literal defaults of optional parameters (scripts/gen-reference)
     from ._defaults import DEFAULTS as _DEFAULTS
@@ -33,17 +35,6 @@ _DISPATCH_METHOD, _DISPATCH_PROPERTYGET, _DISPATCH_PROPERTYPUT = 1, 2, 4
 _KINDS = ("method", "get", "get/put")
 _PARAM_TYPES = ("optional", "variant", "int", "unsigned int", "long", "text")
 _RESULT_TYPES = ("none", "bool", "text", "variant", "int", "unsigned int", "long")
-
-
-class Error(Exception):
-    """A call that answered a status other than S_OK (``hresult`` holds it), or
-    with raise_errors=True a member that failed (``hresult`` 0, ``last_error``
-    the reason the object recorded)."""
-
-    def __init__(self, hresult, message="", last_error=None):
-        self.hresult = hresult & 0xFFFFFFFF
-        self.last_error = last_error
-        super().__init__(message or "HRESULT 0x%08X" % self.hresult)
 
 
 class _Union(ctypes.Union):
@@ -96,7 +87,18 @@ def _candidates():
     return [str(c) for c in found if c.exists()] + ["libpixavon.so.1"], False
 
 
+def fontconfig_environment():
+    """{"FONTCONFIG_FILE": ...} when the package carries a font configuration
+    (the wheel: the system's fonts plus a fallback font) and none is chosen
+    in the environment; {} otherwise."""
+    conf = Path(__file__).resolve().parent / "_fonts" / "fonts.conf"
+    if conf.exists() and not os.environ.get("FONTCONFIG_FILE") and not os.environ.get("FONTCONFIG_PATH"):
+        return {"FONTCONFIG_FILE": str(conf)}
+    return {}
+
+
 def _load_library():
+    os.environ.update(fontconfig_environment())  # read by fontconfig when text is first drawn
     names, from_env = _candidates()
     errors = []
     for name in names:
@@ -116,6 +118,8 @@ _lib.pxCreateInstance.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.POINT
 _lib.pxCreateInstance.restype = ctypes.c_int32
 _lib.pxRelease.argtypes = [ctypes.c_void_p]
 _lib.pxRelease.restype = ctypes.c_uint32
+_lib.pxClone.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)]
+_lib.pxClone.restype = ctypes.c_int32
 _lib.pxAddRef.argtypes = [ctypes.c_void_p]
 _lib.pxAddRef.restype = ctypes.c_uint32
 _lib.pxGetIDsOfNames.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int32)]
@@ -135,6 +139,14 @@ _lib.pxMemberParam.restype = ctypes.c_int32
 _lib.pxMemberParamKeywords.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_char_p),
                                        ctypes.POINTER(ctypes.c_int32), ctypes.c_uint32]
 _lib.pxMemberParamKeywords.restype = ctypes.c_int32
+_lib.pxMemberParamConversion.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int32),
+                                         ctypes.POINTER(ctypes.c_double)]
+_lib.pxMemberParamConversion.restype = ctypes.c_int32
+_HAVE_VALUES = hasattr(_lib, "pxMemberParamValue")
+if _HAVE_VALUES:
+    _lib.pxMemberParamValue.argtypes = [ctypes.c_uint32, ctypes.c_uint32, ctypes.POINTER(ctypes.c_int32)] + [
+        ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)] * 3
+    _lib.pxMemberParamValue.restype = ctypes.c_int32
 _lib.pxMemberImplemented.argtypes = [ctypes.c_uint32]
 _lib.pxMemberImplemented.restype = ctypes.c_int32
 _lib.PxSysAllocStringLen.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
@@ -197,6 +209,38 @@ class Variant:
         return "Variant(%d, %r)" % (self.vt, self.value)
 
 
+def _is_buffer(value):
+    try:
+        memoryview(value)
+    except TypeError:
+        return False
+    return True
+
+
+def _is_reader(value):
+    return callable(getattr(value, "read", None)) and not isinstance(value, (str, bytes, bytearray, memoryview))
+
+
+def stream_bytes(value, what="a stream"):
+    """The bytes of a stream argument: bytes, bytearray, a contiguous
+    memoryview (or any buffer) or a binary file object (read to its end)."""
+    if isinstance(value, bytes):
+        return value
+    if _is_reader(value):
+        data = value.read()
+        if isinstance(data, str):
+            raise TypeError("%s must be read in binary mode: %r gave text" % (what, value))
+        return stream_bytes(data, what)
+    try:
+        view = memoryview(value)
+    except TypeError:
+        raise TypeError("%s must be bytes, bytearray, a memoryview or a binary file object, not %s" % (
+            what, type(value).__name__)) from None
+    if not view.contiguous:
+        raise ValueError("%s: the memoryview is not contiguous" % what)
+    return view.tobytes()
+
+
 class _Args:
     """Variants built for one call; frees what it allocated."""
 
@@ -215,7 +259,7 @@ class _Args:
         return p
 
     def _bytes(self, data, lower_bound=0, dims=None):
-        data = bytes(data)
+        data = stream_bytes(data)
         if dims is None:
             dims = (len(data),)
         bounds = (_Bound * len(dims))()
@@ -289,9 +333,13 @@ class _Args:
             var.vt = VT_BSTR
             u.bstrVal = self._bstr(value)
             self.owned.append(var)
-        elif isinstance(value, (bytes, bytearray, memoryview)):
+        elif isinstance(value, (bytes, bytearray, memoryview)) or _is_reader(value):
             var.vt = VT_ARRAY | VT_UI1
-            u.parray = self._bytes(value)
+            u.parray = self._bytes(stream_bytes(value))
+            self.owned.append(var)
+        elif _is_buffer(value):
+            var.vt = VT_ARRAY | VT_UI1
+            u.parray = self._bytes(stream_bytes(value))
             self.owned.append(var)
         else:
             raise TypeError("cannot pass %r to a member" % (value,))
@@ -351,6 +399,32 @@ def _check(hr, what=""):
         raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (what, hr & 0xFFFFFFFF))
 
 
+# What a parameter takes (PX_VALUE_*), as the member index states it.
+VALUE_TYPES = ("any", "int", "uint", "bool", "text", "color", "keyword", "bytes", "real")
+# The same, for an index that answers only how each parameter is converted (PX_CONV_*).
+_CONVERSION_VALUES = {0: None, 1: "any", 2: "int", 3: "uint", 4: "bool", 5: "int", 6: "uint", 7: "color",
+                      8: "color", 9: "keyword", 10: "text", 11: "int"}
+_TYPED_VALUES = {"int": "int", "unsigned int": "uint", "long": "int", "text": "text"}
+
+
+def _param_value(row, param, ptype):
+    """(value type, default or None, lowest or None, highest or None) of a parameter."""
+    if _HAVE_VALUES:
+        vt, has_def, has_lo, has_hi = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int32()
+        d, lo, hi = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
+        if _lib.pxMemberParamValue(row, param, ctypes.byref(vt), ctypes.byref(has_def), ctypes.byref(d),
+                                   ctypes.byref(has_lo), ctypes.byref(lo), ctypes.byref(has_hi),
+                                   ctypes.byref(hi)) == 0:
+            name = VALUE_TYPES[vt.value] if 0 <= vt.value < len(VALUE_TYPES) else "any"
+            return (name, d.value if has_def.value else None, lo.value if has_lo.value else None,
+                    hi.value if has_hi.value else None)
+    conv, d = ctypes.c_int32(), ctypes.c_double()
+    if _lib.pxMemberParamConversion(row, param, ctypes.byref(conv), ctypes.byref(d)) != 0:
+        return ("any", None, None, None)
+    name = _CONVERSION_VALUES.get(conv.value) or _TYPED_VALUES.get(ptype, "any")
+    return (name, d.value if ptype == "optional" else None, None, None)
+
+
 def _param_keywords(row, param):
     """[(word, value), ...] of a keyword parameter, in the conversion's
     order, as the library knows them; None for other parameters."""
@@ -369,18 +443,20 @@ def _load_members():
                                                  ctypes.c_int32(), ctypes.c_char_p(), ctypes.c_uint32())
         _lib.pxMemberInfo(i, ctypes.byref(dispid_), ctypes.byref(name), ctypes.byref(kind),
                           ctypes.byref(result), ctypes.byref(help_), ctypes.byref(n))
-        params, keywords = [], {}
+        params, keywords, values = [], {}, {}
         for p in range(n.value):
             pname, ptype = ctypes.c_char_p(), ctypes.c_int32()
             _lib.pxMemberParam(i, p, ctypes.byref(pname), ctypes.byref(ptype))
             params.append((pname.value.decode(), _PARAM_TYPES[ptype.value]))
+            values[params[-1][0]] = _param_value(i, p, params[-1][1])
             table = _param_keywords(i, p)
             if table:
                 keywords[params[-1][0]] = table
         rows.append({
             "dispid": dispid_.value, "name": name.value.decode(), "kind": _KINDS[kind.value],
             "result": _RESULT_TYPES[result.value], "help": help_.value.decode(), "params": params,
-            "keywords": keywords, "implemented": bool(_lib.pxMemberImplemented(i)),
+            "keywords": keywords, "implemented": bool(_lib.pxMemberImplemented(i)), "values": values,
+            "ranges": {k: v[2:] for k, v in values.items() if v[2] is not None or v[3] is not None},
         })
     return rows
 
@@ -405,7 +481,7 @@ def dispid(name):
 
 
 _ERROR_NAMES = ("none", "no image", "bad argument", "unsupported format", "decoder", "too large",
-                "out of memory", "io", "network", "renderer", "internal", "time limit", "policy")
+                "out of memory", "io", "network", "renderer", "internal", "time limit", "policy", "failed")
 
 
 class LastError(collections.namedtuple("LastError", "code name text")):
@@ -521,32 +597,190 @@ def _is_question(name):
     return name.startswith(("Is", "Has", "GetIs", "GetHas"))
 
 
-class Imaging:
-    """A Pixavon Imaging object: one working image and its settings.
+class _Owner:
+    """Owns one native object: released exactly once, when the Imaging is
+    closed or collected, and never while a call on it is running (a close
+    during a call on another thread waits for the call's end)."""
 
-    Imaging(raise_errors=True) raises instead of answering a failure value:
-    FileNotFoundError for a missing input file, ValueError for a negative size,
-    pixavon.Error with the reason otherwise. The default keeps the interface's
-    answers (False, 0, "" or b"") and the reason in ``last_error``.
-    """
+    __slots__ = ("ptr", "busy", "closed", "lock")
 
-    def __init__(self, progid="Pixavon.Imaging", raise_errors=False):
-        handle = ctypes.c_void_p()
-        _check(_lib.pxCreateInstance(str(progid).encode("utf-8"), None, ctypes.byref(handle)), "CreateObject")
-        object.__setattr__(self, "_handle", handle)
-        object.__setattr__(self, "_raise_errors", bool(raise_errors))
+    def __init__(self, ptr):
+        self.ptr = ptr
+        self.busy = 0
+        self.closed = False
+        self.lock = threading.Lock()
+
+    def acquire(self):
+        with self.lock:
+            if self.closed or not self.ptr:
+                raise Error(E_POINTER, "the object is closed")
+            self.busy += 1
+            return self.ptr
+
+    def done(self):
+        with self.lock:
+            self.busy -= 1
+            ptr = self.ptr if self.closed and self.busy == 0 else None
+            if ptr:
+                self.ptr = None
+        if ptr:
+            _lib.pxRelease(ptr)
 
     def close(self):
-        h = self.__dict__.get("_handle")
-        if h:
-            _lib.pxRelease(h)
-            object.__setattr__(self, "_handle", None)
+        with self.lock:
+            self.closed = True
+            ptr = self.ptr if self.busy == 0 else None
+            if ptr:
+                self.ptr = None
+        if ptr:
+            _lib.pxRelease(ptr)
 
     def __del__(self):
         try:
             self.close()
-        except Exception:
+        except Exception:  # pragma: no cover - interpreter shutdown
             pass
+
+
+class _Borrow:
+    """``with img._borrow() as handle``: the native object, kept alive for the block."""
+
+    __slots__ = ("owner", "ptr")
+
+    def __init__(self, owner):
+        self.owner = owner
+
+    def __enter__(self):
+        if self.owner is None:
+            raise Error(E_POINTER, "the object is closed")
+        self.ptr = self.owner.acquire()
+        return self.ptr
+
+    def __exit__(self, *exc):
+        self.owner.done()
+
+
+def _param_error(member, text, hresult=DISP_E_BADPARAMCOUNT):
+    return ArgumentError("%s: %s" % (member["name"], text), member=member["name"], hresult=hresult)
+
+
+def _bind_arguments(member, args, kwargs):
+    """Checks a call against the member's parameters as Python checks a
+    function's: at most as many arguments as parameters, each name one of
+    the parameters (any letter case), none given twice, the required ones
+    present. Answers {parameter name: value} of what was given."""
+    params = member["params"]
+    names = [p[0] for p in params]
+    if len(args) > len(params):
+        raise _param_error(member, "takes at most %d argument%s (%d given)" % (
+            len(params), "" if len(params) == 1 else "s", len(args)))
+    given = dict(zip(names, args))
+    lower = {n.lower(): n for n in names}
+    for key, value in kwargs.items():
+        name = lower.get(key.lower())
+        if name is None:
+            raise _param_error(member, "has no parameter named %r; its parameters are %s" % (
+                key, ", ".join(names) or "none"), DISP_E_UNKNOWNNAME)
+        if name in given:
+            raise _param_error(member, "got more than one value for %s" % name)
+        given[name] = value
+    for name, kind in params:
+        if kind != "optional" and name not in given:
+            raise _param_error(member, "the argument %s is missing" % name)
+    return given
+
+
+_NUMERIC_PARAMS = ("int", "unsigned int", "long")
+
+
+def _check_types(member, given):
+    """A value the interface cannot take for a typed parameter: a number
+    parameter takes numbers, a text parameter texts and paths."""
+    kinds = dict(member["params"])
+    for name, value in given.items():
+        kind = kinds[name]
+        if value is Missing or isinstance(value, Variant):
+            continue
+        if kind in _NUMERIC_PARAMS and not isinstance(value, (int, float)):
+            raise _param_error(member, "%s takes a number, not %s" % (name, type(value).__name__), DISP_E_TYPEMISMATCH)
+        if not _passable(value):
+            raise _param_error(member, "%s cannot take %s" % (name, type(value).__name__), DISP_E_TYPEMISMATCH)
+
+
+def _passable(value):
+    return value is None or isinstance(value, (bool, int, float, str, bytes, bytearray, memoryview,
+                                               os.PathLike)) or _is_reader(value) or _is_buffer(value)
+
+
+_STATUS_WHY = {DISP_E_BADPARAMCOUNT: "the number of arguments is wrong",
+               DISP_E_TYPEMISMATCH: "an argument has a type the member cannot take",
+               DISP_E_UNKNOWNNAME: "a parameter name is unknown",
+               DISP_E_PARAMNOTFOUND: "a required argument is missing"}
+
+
+def _status_error(name, hr):
+    hr &= 0xFFFFFFFF
+    text = "%s failed with HRESULT 0x%08X" % (name, hr)
+    if hr in _STATUS_WHY:
+        return ArgumentError("%s (%s)" % (text, _STATUS_WHY[hr]), member=name, hresult=hr)
+    return Error(text, member=name, hresult=hr)
+
+
+def _given_file(member, given):
+    for key, value in given.items():
+        if key.lower() in ("strfile", "strpath") and isinstance(value, (str, os.PathLike)):
+            return os.fspath(value)
+    return None
+
+
+class Imaging:
+    """A Pixavon Imaging object: one working image and its settings.
+
+    Imaging(raise_errors=True) raises instead of answering a failure value:
+    pixavon.NotFoundError (a FileNotFoundError) for a missing input file,
+    pixavon.BadArgumentError (a ValueError) for a negative size, an unknown
+    keyword word or a value out of range, and the pixavon.Error subclass of
+    the failure's reason otherwise. The default keeps the interface's answers
+    (False, 0, "" or b"") and the reason in ``last_error``. A call the
+    interface refuses (an unknown parameter name, too many arguments, a wrong
+    type) raises pixavon.ArgumentError, a TypeError, in both modes.
+
+    ``img.clone()``, ``copy.copy(img)`` and ``copy.deepcopy(img)`` give an
+    independent object with the image and every setting; an Imaging pickles
+    (its image as a serialized stream, with its settings).
+    """
+
+    def __init__(self, progid="Pixavon.Imaging", raise_errors=False):
+        handle = ctypes.c_void_p()
+        hr = _lib.pxCreateInstance(str(progid).encode("utf-8"), None, ctypes.byref(handle))
+        if hr != 0:
+            raise Error("CreateObject(%r) failed with HRESULT 0x%08X" % (progid, hr & 0xFFFFFFFF),
+                        member="CreateObject", hresult=hr)
+        self._adopt(handle.value, raise_errors)
+
+    def _adopt(self, ptr, raise_errors):
+        object.__setattr__(self, "_owner", _Owner(ptr))
+        object.__setattr__(self, "_raise_errors", bool(raise_errors))
+
+    @property
+    def _handle(self):
+        owner = self.__dict__.get("_owner")
+        return owner.ptr if owner is not None and not owner.closed else None
+
+    def _borrow(self):
+        return _Borrow(self.__dict__.get("_owner"))
+
+    @property
+    def closed(self):
+        """Whether close() ended the object."""
+        return self._handle is None
+
+    def close(self):
+        """Releases the native object now (also done when the Imaging is
+        collected); later calls raise pixavon.Error. Closing twice is fine."""
+        owner = self.__dict__.get("_owner")
+        if owner is not None:
+            owner.close()
 
     def __enter__(self):
         return self
@@ -554,75 +788,143 @@ class Imaging:
     def __exit__(self, *exc):
         self.close()
 
+    def _call(self, function, *args):
+        with self._borrow() as h:
+            return function(h, *args)
+
+    def _failure(self, what, hr=0, path=None):
+        """The exception of a failed extra, of the class of its reason."""
+        err = self.last_error
+        text = "%s: %s" % (what, err.text) if err.text and not err.text.startswith(what) else err.text
+        return _errors.for_code(err.code)(text or "%s failed" % what, member=what, file=path, hresult=hr,
+                                          last_error=err)
+
+    # Copies.
+    def clone(self):
+        """An independent copy: the working image with its metadata and every
+        setting (formats, JPEG flags, pen, font, background, ...). Changing one
+        leaves the other as it is."""
+        copy_ = ctypes.c_void_p()
+        with self._borrow() as h:
+            hr = _lib.pxClone(h, ctypes.byref(copy_))
+        if hr != 0:
+            err = self.last_error
+            raise _errors.for_code(err.code)(err.text or "clone failed with HRESULT 0x%08X" % (hr & 0xFFFFFFFF),
+                                             member="clone", hresult=hr, last_error=err)
+        new = type(self).__new__(type(self))
+        new._adopt(copy_.value, self._raise_errors)
+        return new
+
+    def __copy__(self):
+        return self.clone()
+
+    def __deepcopy__(self, memo):
+        return self.clone()
+
+    def __reduce__(self):
+        return (_unpickle, (_state(self), self._raise_errors))
+
+    # Streams in every form.
+    def save_to(self, file, format=Missing, **kwargs):
+        """Writes the working image encoded in `format` (a word such as "PNG"
+        or its number; left out: the output format) to a binary file object
+        (anything with write()); further keyword arguments go to
+        SaveToStream. True when written; False (or, with raise_errors, an
+        exception) when encoding failed."""
+        data = self.SaveToStream(format, **kwargs)
+        if not data:
+            return False
+        file.write(data)
+        return True
+
+    def load_from(self, file, **kwargs):
+        """Loads the working image from a binary file object (read to its
+        end), bytes, bytearray or a memoryview; keyword arguments go to
+        LoadFromStream."""
+        return self.LoadFromStream(stream_bytes(file, "load_from: the file"), **kwargs)
+
     @property
     def last_error(self):
         """Why the last member call failed: LastError(code, name, text)."""
-        if not self._handle:
-            raise Error(E_POINTER, "the object is closed")
         text = ctypes.c_char_p()
-        code = _lib.pxLastError(self._handle, ctypes.byref(text))
+        with self._borrow() as h:
+            code = _lib.pxLastError(h, ctypes.byref(text))
         return LastError(code, _error_name(code), (text.value or b"").decode("utf-8", "replace"))
 
-    def _check_arguments(self, member, args, kwargs):
+    def _check_arguments(self, member, given):
         """With raise_errors: refuses what can never succeed before the call."""
-        named = dict(zip((p[0] for p in member["params"]), args))
-        named.update({k: v for k, v in kwargs.items()})
-        lower = {p[0].lower(): p for p in member["params"]}
-        for key, value in named.items():
-            p = lower.get(key.lower())
-            table = member["keywords"].get(p[0]) if p is not None else None
+        kinds = dict(member["params"])
+        for name, value in given.items():
+            accepted = _ACCEPTED.get(member["values"][name][0])
+            if accepted is not None and value is not None and value is not Missing and \
+                    not isinstance(value, Variant) and not accepted(value):
+                raise _param_error(member, "%s takes %s, not %s" % (
+                    name, _ACCEPTED_TEXT[member["values"][name][0]], type(value).__name__), DISP_E_TYPEMISMATCH)
+            table = member["keywords"].get(name)
             if table is not None and isinstance(value, str):
                 if not any(w.lower() == value.lower() for w, _ in table) and not _extended_format_word(table):
-                    raise ValueError("%s: %s does not know the word %r; it takes %s" % (
-                        member["name"], p[0], value, ", ".join(w for w, _ in table)))
+                    raise BadArgumentError("%s: %s does not know the word %r; it takes %s" % (
+                        member["name"], name, value, ", ".join(w for w, _ in table)), member=member["name"],
+                        code=_errors.PX_ERR_BAD_ARGUMENT)
                 continue
-            if p is None or isinstance(value, bool) or not isinstance(value, int):
+            if isinstance(value, bool) or not isinstance(value, (int, float)):
                 continue
-            if value < 0 and (p[1] == "unsigned int" or p[0] in _SIZE_PARAMS):
-                raise ValueError("%s: %s must not be negative (%d given)" % (member["name"], p[0], value))
+            rng = member["ranges"].get(name)
+            if rng is not None:
+                lo, hi = rng
+                if (lo is not None and value < lo) or (hi is not None and value > hi):
+                    raise BadArgumentError("%s: %s must be from %s to %s (%r given)" % (
+                        member["name"], name, _bound(lo), _bound(hi), value), member=member["name"],
+                        code=_errors.PX_ERR_BAD_ARGUMENT)
+            if isinstance(value, int) and value < 0 and (kinds[name] == "unsigned int" or name in _SIZE_PARAMS):
+                raise BadArgumentError("%s: %s must not be negative (%d given)" % (member["name"], name, value),
+                                       member=member["name"], code=_errors.PX_ERR_BAD_ARGUMENT)
 
-    def _raise_failure(self, member, args, kwargs, value):
+    def _raise_failure(self, member, given, value):
         err = self.last_error
         if not err and not (value is False and member["result"] == "bool" and member["kind"] == "method"
                             and not _is_question(member["name"])):
             return
-        given = dict(zip((p[0] for p in member["params"]), args))
-        given.update(kwargs)
-        for key, path in given.items():
-            if key.lower() == "strfile" and isinstance(path, (str, os.PathLike)) and member["kind"] == "method":
-                p = dict((n.lower(), t) for n, t in member["params"]).get("strfile")
-                if p == "text" and not os.path.exists(path):
-                    raise FileNotFoundError(errno.ENOENT, "%s: no such file" % member["name"], os.fspath(path))
+        path = _given_file(member, given)
         reason = err.text or "%s answered %r" % (member["name"], value)
-        raise Error(0, reason, last_error=err)
+        if path is not None and member["kind"] == "method" and not member["name"].startswith("Save") and \
+                err.code in (_errors.PX_ERR_NONE, _errors.PX_ERR_IO, _errors.PX_ERR_FAILED) and \
+                not os.path.exists(path):
+            raise NotFoundError("%s: no such file" % member["name"], member=member["name"], code=err.code,
+                                file=path, last_error=err)
+        raise _errors.for_code(err.code)(reason, member=member["name"], code=err.code, file=path, last_error=err)
 
     def _invoke(self, member, flags, args, kwargs):
-        if not self._handle:
-            raise Error(E_POINTER, "the object is closed")
-        if self._raise_errors:
-            self._check_arguments(member, args, kwargs)
+        given = _bind_arguments(member, args, kwargs) if member["kind"] == "method" else {}
+        if given:
+            _check_types(member, given)
+        if self._raise_errors and given:
+            self._check_arguments(member, given)
         names = list(kwargs.keys())
         values = list(args) + [kwargs[k] for k in names]
         built = _Args(values)
         name_array = (ctypes.c_char_p * max(1, len(names)))(*[n.encode() for n in names])
         result = _PxVariant()
         try:
-            hr = _lib.pxInvoke(self._handle, member["dispid"], flags, built.array, len(values),
-                               name_array if names else None, len(names), ctypes.byref(result))
+            with self._borrow() as h:
+                hr = _lib.pxInvoke(h, member["dispid"], flags, built.array, len(values),
+                                   name_array if names else None, len(names), ctypes.byref(result))
         finally:
             built.free()
         if hr != 0:
             _lib.PxVariantClear(ctypes.byref(result))
-            raise Error(hr & 0xFFFFFFFF, "%s failed with HRESULT 0x%08X" % (member["name"], hr & 0xFFFFFFFF))
+            raise _status_error(member["name"], hr)
         value = _result(result)
         if self._raise_errors and flags != _DISPATCH_PROPERTYPUT and _is_failure(value):
-            self._raise_failure(member, args, kwargs, value)
+            self._raise_failure(member, given, value)
         return value
 
     def __getattr__(self, name):
+        if name.startswith("__"):
+            raise AttributeError(name)
         m = _BY_NAME.get(name.lower())
         if m is None:
-            raise AttributeError(name)
+            raise AttributeError("%r object has no attribute %r" % (type(self).__name__, name))
         if m["kind"] == "method":
             return getattr(self, m["name"])
         return self._invoke(m, _DISPATCH_PROPERTYGET, [], {})
@@ -635,9 +937,6 @@ class Imaging:
             raise AttributeError("%s cannot be set" % name)
         self._invoke(m, _DISPATCH_PROPERTYPUT, [value], {})
 
-    def __dir__(self):
-        return sorted(set(object.__dir__(self)) | {m["name"] for m in _MEMBERS})
-
     # Requests outside the member index.
     def draft(self, width=0, height=0):
         """Asks the next load (file, bytes, Base64 or URL) to decode a JPEG at
@@ -648,14 +947,12 @@ class Imaging:
         is then forgotten; other formats load in full. The pixels differ
         slightly from a full decode followed by a resize. True when recorded;
         ValueError for a negative or too large size."""
-        if not self._handle:
-            raise Error(E_POINTER, "the object is closed")
         for name, value in (("width", width), ("height", height)):
             if isinstance(value, bool) or not isinstance(value, int):
                 raise TypeError("draft: %s must be a whole number, not %r" % (name, value))
             if not 0 <= value <= 0xFFFFFFFF:
                 raise ValueError("draft: %s must be from 0 to 4294967295 (%d given)" % (name, value))
-        hr = _lib.pxDraft(self._handle, width, height)
+        hr = self._call(_lib.pxDraft, width, height)
         if hr != 0:
             raise Error(hr & 0xFFFFFFFF, "draft failed with HRESULT 0x%08X" % (hr & 0xFFFFFFFF))
         return True
@@ -666,13 +963,10 @@ class Imaging:
         Exif block that JPEG and PNG output carry). True when done, also when
         there is no tag; False without an image, with the reason in
         ``last_error`` (raise_errors=True raises pixavon.Error instead)."""
-        if not self._handle:
-            raise Error(E_POINTER, "the object is closed")
-        if _lib.pxAutoOrient(self._handle):
+        if self._call(_lib.pxAutoOrient):
             return True
         if self._raise_errors:
-            err = self.last_error
-            raise Error(0, err.text or "auto_orient failed", last_error=err)
+            raise self._failure("auto_orient")
         return False
 
     def file_auto_orient(self, path, save_as=None):
@@ -684,17 +978,15 @@ class Imaging:
         written again. The working image is not touched. True when done; False
         with the reason in ``last_error`` (raise_errors=True raises
         FileNotFoundError for a missing file, pixavon.Error otherwise)."""
-        if not self._handle:
-            raise Error(E_POINTER, "the object is closed")
         source = os.fsencode(os.fspath(path))
         target = os.fsencode(os.fspath(save_as)) if save_as is not None else None
-        if _lib.pxFileAutoOrient(self._handle, source, target):
+        if self._call(_lib.pxFileAutoOrient, source, target):
             return True
         if self._raise_errors:
-            err = self.last_error
             if not os.path.exists(source):
-                raise FileNotFoundError(errno.ENOENT, "file_auto_orient: no such file", os.fspath(path))
-            raise Error(0, err.text or "file_auto_orient failed", last_error=err)
+                raise NotFoundError("file_auto_orient: no such file", member="file_auto_orient",
+                                    code=_errors.PX_ERR_IO, file=os.fspath(path), last_error=self.last_error)
+            raise self._failure("file_auto_orient", path=os.fspath(path))
         return False
 
     # Pixels without an encoded file.
@@ -704,12 +996,13 @@ class Imaging:
         row Width x 3 or x 4 bytes with no padding."""
         width, height = self.Width, self.Height
         if not width or not height:
-            raise Error(0, "to_bytes: no image is loaded", last_error=self.last_error)
+            raise _errors.NoImageError("to_bytes: no image is loaded", member="to_bytes",
+                                       code=_errors.PX_ERR_NO_IMAGE)
         channels = 4 if self.BitsPerPixel == 32 else 3
         out = ctypes.create_string_buffer(width * height * channels)
-        hr = _lib.pxGetPixels(self._handle, out, width * channels, channels)
+        hr = self._call(_lib.pxGetPixels, out, width * channels, channels)
         if hr != 0:
-            raise Error(hr & 0xFFFFFFFF, "to_bytes: " + self.last_error.text, last_error=self.last_error)
+            raise self._failure("to_bytes", hr)
         return out.raw
 
     def to_numpy(self):
@@ -718,12 +1011,13 @@ class Imaging:
         import numpy
         width, height = self.Width, self.Height
         if not width or not height:
-            raise Error(0, "to_numpy: no image is loaded", last_error=self.last_error)
+            raise _errors.NoImageError("to_numpy: no image is loaded", member="to_numpy",
+                                       code=_errors.PX_ERR_NO_IMAGE)
         channels = 4 if self.BitsPerPixel == 32 else 3
         out = numpy.empty((height, width, channels), dtype=numpy.uint8)
-        hr = _lib.pxGetPixels(self._handle, out.ctypes.data, out.strides[0], channels)
+        hr = self._call(_lib.pxGetPixels, out.ctypes.data, out.strides[0], channels)
         if hr != 0:
-            raise Error(hr & 0xFFFFFFFF, "to_numpy: " + self.last_error.text, last_error=self.last_error)
+            raise self._failure("to_numpy", hr)
         return out
 
     def set_pixels(self, array):
@@ -739,10 +1033,9 @@ class Imaging:
             raise ValueError("pixavon: pixels must be H x W, H x W x 3 or H x W x 4, not %r" % (a.shape,))
         if a.strides[1] != a.shape[2] or a.strides[2] != 1:
             a = numpy.ascontiguousarray(a)
-        hr = _lib.pxSetPixels(self._handle, a.shape[1], a.shape[0], a.shape[2], a.ctypes.data, a.strides[0])
+        hr = self._call(_lib.pxSetPixels, a.shape[1], a.shape[0], a.shape[2], a.ctypes.data, a.strides[0])
         if hr != 0:
-            err = self.last_error
-            raise Error(hr & 0xFFFFFFFF, "set_pixels: " + err.text, last_error=err)
+            raise self._failure("set_pixels", hr)
 
     def to_pil(self):
         """The working image as a PIL image (RGB or RGBA)."""
@@ -758,12 +1051,88 @@ def _extended_format_word(table):
     return _meanings.table_name(w for w, _ in table) == "Format" and get_option("formats") == "extended"
 
 
+# What each kind of parameter takes in raising mode (the default object
+# leaves other values to the member, which reads them as its default).
+def _number(v):
+    return isinstance(v, (int, float))
+
+
+_ACCEPTED = {
+    "int": _number, "uint": _number, "real": _number, "bool": _number,
+    "color": lambda v: isinstance(v, (int, str)),
+    "keyword": lambda v: isinstance(v, (int, str)),
+    "text": lambda v: isinstance(v, (str, os.PathLike)),
+    "bytes": lambda v: isinstance(v, (bytes, bytearray, memoryview)) or _is_reader(v) or _is_buffer(v),
+}
+_ACCEPTED_TEXT = {"int": "a whole number", "uint": "a whole number", "real": "a number", "bool": "True or False",
+                  "color": "a colour (0x00BBGGRR or an HTML colour text)", "keyword": "a word or its number",
+                  "text": "a text", "bytes": "bytes, a buffer or a binary file object"}
+
 # Optional parameters that are sizes: negative ones never succeed.
 _SIZE_PARAMS = {"nWidth", "nHeight"}
 
+def _make_property(m):
+    def get(self):
+        return self._invoke(m, _DISPATCH_PROPERTYGET, [], {})
+
+    def put(self, value):
+        self._invoke(m, _DISPATCH_PROPERTYPUT, [value], {})
+
+    get.__name__ = m["name"]
+    return property(get, put if m["kind"] == "get/put" else None, None,
+                    "%s\n\n%s property (DISPID %d): %s" % (m["help"], m["kind"], m["dispid"], m["result"]))
+
+
+# The members are attributes of the class: methods, and properties that
+# dir() and help() show (a name in another letter case still reaches its
+# member through __getattr__).
 for _m in _MEMBERS:
     if _m["kind"] == "method":
         setattr(Imaging, _m["name"], _make_method(_m))
+    elif not _m["params"] or _m["kind"] == "get/put":
+        setattr(Imaging, _m["name"], _make_property(_m))
+
+
+def _bound(value):
+    return "%g" % value if value is not None else "any"
+
+
+# Settings an Imaging pickles with its image: the properties that can be
+# set, then those that methods set.
+_PICKLED_PROPERTIES = [m["name"] for m in _MEMBERS if m["kind"] == "get/put"]
+
+
+def _state(img):
+    with img._borrow():
+        pass  # refuses a closed object
+    image = img.Serialize() if img.Width else b""
+    return {
+        "image": image,
+        "format_default": img.FormatDefault,
+        "format": img.Format,
+        "background": (img.BackgroundColor, img.BackgroundOpacity),
+        "transparency": (img.IsTransparent, img.Transparency),
+        "properties": {name: getattr(img, name) for name in _PICKLED_PROPERTIES},
+    }
+
+
+def _unpickle(state, raise_errors):
+    img = Imaging(raise_errors=False)
+    if state["image"]:
+        img.Deserialize(state["image"])
+    img.SetFormatDefault(state["format_default"])
+    if state["image"]:
+        img.SetFormat(state["format"])
+    img.SetBackgroundColor(*state["background"])
+    transparent, color = state.get("transparency", (False, 0xFFFFFF))
+    if transparent and img.IsTransparent and img.Transparency != color:
+        img.SetTransparency(1, color)  # a 32-bit image stays as it is; only the colour is stored
+    fresh = Imaging()
+    for name, value in state["properties"].items():
+        if getattr(fresh, name) != value:  # a put may clamp (FontSize 0 gives 1): only what was changed
+            setattr(img, name, value)
+    object.__setattr__(img, "_raise_errors", bool(raise_errors))
+    return img
 
 
 def from_numpy(array, **kwargs):
