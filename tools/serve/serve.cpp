@@ -379,7 +379,7 @@ int StatusFor(const Request& r, const script::Failure& f) {
   }
 }
 
-void Process(Service& s, Request& r) {
+void Process(Request& r) {
   const Preset& preset = *r.preset;
   script::Interpreter::Hooks hooks;
   hooks.print = [](const std::string&) {};
@@ -451,7 +451,7 @@ void Worker(Service& s) {
       Fail(*r, 504, "", "the request waited past its time limit", "time_limit");
     } else {
       try {
-        Process(s, *r);
+        Process(*r);
       } catch (const std::exception& e) {
         Fail(*r, 500, "", std::string("internal error: ") + e.what(), "internal");
       }
