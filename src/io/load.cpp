@@ -246,6 +246,10 @@ bool RunLoadSteps(const LoadRequest& rq, LoadResult& out) {
   }
   flags |= draftBits;
   BitmapPtr image = heif ? in.LoadHeif() : in.Load(fif, flags, out.failure);
+  // A decoder that gave up says why in its messages.
+  if (!image && out.failure.code == ErrorCode::None && !in.Warnings().empty())
+    out.failure = LastError{ErrorCode::Decoder,
+                            "cannot decode the " + ToUtf8(ops::FormatName(original)) + " data: " + in.Warnings()};
   if (!Decoded(image, original, out.failure)) return false;
   if (out.nDraftDenominator == 1) {
     out.nFileWidth = FreeImage_GetWidth(image.get());

@@ -82,6 +82,13 @@ class DamagedFiles(Options):
                 self.assertIn("truncated data: Premature end of JPEG file", img.last_error.text)
                 self.assertEqual(img.last_warning, "")
 
+    def test_a_decoder_that_gives_up_says_why(self):
+        data = pixavon.from_numpy(pattern(320, 240)).SaveToStream(3)
+        img = pixavon.Imaging()
+        self.assertIs(img.LoadFromStream(data[:len(data) // 2]), False)
+        self.assertIn("cannot decode the PNG data: ", img.last_error.text)
+        self.assertGreater(len(img.last_error.text), len("LoadFromStream: cannot decode the PNG data: "))
+
     def test_fail_on_refuses_values_it_does_not_know(self):
         with self.assertRaises(ValueError):
             pixavon.set_option("fail_on", "often")

@@ -264,6 +264,12 @@ class Serve(unittest.TestCase):
             self.assertEqual(self.request("GET", "/health", port=server.port)[0], 200)
         finally:
             self.stop_server(server)
+        # The runner starts the service beside it: pixavon serve ARGS.
+        runner = os.path.join(os.path.dirname(SERVE), "pixavon")
+        if os.path.exists(runner):
+            r = subprocess.run([runner, "serve", "--help"], capture_output=True, text=True, timeout=30)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("pixavon-serve", r.stdout)
         # Settings that cannot be honoured stop the start (exit 2) with the reason.
         bad = os.path.join(self.dir.name, "bad-presets")
         os.makedirs(bad, exist_ok=True)

@@ -60,98 +60,98 @@ Variant Literal(const Expr& e) {
 
 }  // namespace
 
-ParamSpec DescribeParam(const Stmt& st) {
+ParamDecl DescribeParam(const Stmt& st) {
   auto fail = [&](const std::string& reason) { throw ScriptError{st.line, st.source, reason}; };
-  ParamSpec spec;
-  spec.name = st.target;
+  ParamDecl decl;
+  decl.name = st.target;
   if (st.args.empty() || st.args.size() == 2 || st.args.size() > 3)
     fail("Param takes a default, or a default, a smallest and a largest value");
-  spec.def = st.args[0];
-  switch (spec.def.kind) {
+  decl.def = st.args[0];
+  switch (decl.def.kind) {
     case Expr::kInt:
-    case Expr::kHex: spec.type = ParamSpec::kInt; break;
-    case Expr::kReal: spec.type = ParamSpec::kReal; break;
-    case Expr::kText: spec.type = ParamSpec::kText; break;
-    case Expr::kBool: spec.type = ParamSpec::kBool; break;
+    case Expr::kHex: decl.type = ParamDecl::kInt; break;
+    case Expr::kReal: decl.type = ParamDecl::kReal; break;
+    case Expr::kText: decl.type = ParamDecl::kText; break;
+    case Expr::kBool: decl.type = ParamDecl::kBool; break;
     default: fail("the default of a Param is a literal");
   }
   if (st.args.size() == 3) {
-    if (spec.type == ParamSpec::kBool) fail("a True/False Param has no bounds");
+    if (decl.type == ParamDecl::kBool) fail("a True/False Param has no bounds");
     for (size_t i = 1; i < 3; ++i) {
       const Expr& b = st.args[i];
       bool number =
-          b.kind == Expr::kInt || b.kind == Expr::kHex || (b.kind == Expr::kReal && spec.type == ParamSpec::kReal);
+          b.kind == Expr::kInt || b.kind == Expr::kHex || (b.kind == Expr::kReal && decl.type == ParamDecl::kReal);
       if (!number)
-        fail(spec.type == ParamSpec::kText ? "the bounds of a text Param are lengths (integers)"
+        fail(decl.type == ParamDecl::kText ? "the bounds of a text Param are lengths (integers)"
                                            : "the bounds of a Param are numbers of its default's type");
     }
-    spec.min = Number(st.args[1]);
-    spec.max = Number(st.args[2]);
-    spec.bounded = true;
-    double d = spec.type == ParamSpec::kText ? double(spec.def.text.size()) : Number(spec.def);
-    if (spec.min > spec.max || d < spec.min || d > spec.max) fail("the default of a Param lies within its bounds");
-  } else if (spec.type == ParamSpec::kText) {
-    spec.min = 0;
-    spec.max = 256;  // a text without bounds is still short
-    spec.bounded = true;
+    decl.min = Number(st.args[1]);
+    decl.max = Number(st.args[2]);
+    decl.bounded = true;
+    double d = decl.type == ParamDecl::kText ? double(decl.def.text.size()) : Number(decl.def);
+    if (decl.min > decl.max || d < decl.min || d > decl.max) fail("the default of a Param lies within its bounds");
+  } else if (decl.type == ParamDecl::kText) {
+    decl.min = 0;
+    decl.max = 256;  // a text without bounds is still short
+    decl.bounded = true;
   }
-  return spec;
+  return decl;
 }
 
-bool ParamValue(const ParamSpec& spec, const std::string& text, Variant& out, std::string& why) {
+bool ParamValue(const ParamDecl& decl, const std::string& text, Variant& out, std::string& why) {
   auto range = [&] {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "from %.15g to %.15g", spec.min, spec.max);
+    std::snprintf(buf, sizeof buf, "from %.15g to %.15g", decl.min, decl.max);
     return std::string(buf);
   };
-  switch (spec.type) {
-    case ParamSpec::kBool: {
+  switch (decl.type) {
+    case ParamDecl::kBool: {
       std::string v = Lower(text);
       if (v == "true" || v == "1") {
         out = Variant(true);
       } else if (v == "false" || v == "0") {
         out = Variant(false);
       } else {
-        why = spec.name + " is true or false, not \"" + text + "\"";
+        why = decl.name + " is true or false, not \"" + text + "\"";
         return false;
       }
       return true;
     }
-    case ParamSpec::kInt: {
+    case ParamDecl::kInt: {
       char* end = nullptr;
       errno = 0;
       long long n = text.empty() ? 0 : std::strtoll(text.c_str(), &end, 10);
       if (text.empty() || *end || errno || n < INT32_MIN || n > INT32_MAX) {
-        why = spec.name + " is a whole number, not \"" + text + "\"";
+        why = decl.name + " is a whole number, not \"" + text + "\"";
         return false;
       }
-      if (spec.bounded && (double(n) < spec.min || double(n) > spec.max)) {
-        why = spec.name + " = " + text + " is out of bounds (" + range() + ")";
+      if (decl.bounded && (double(n) < decl.min || double(n) > decl.max)) {
+        why = decl.name + " = " + text + " is out of bounds (" + range() + ")";
         return false;
       }
       out = Variant(int32_t(n));
       return true;
     }
-    case ParamSpec::kReal: {
+    case ParamDecl::kReal: {
       char* end = nullptr;
       errno = 0;
       double d = text.empty() ? 0 : std::strtod(text.c_str(), &end);
       if (text.empty() || *end || errno || !std::isfinite(d)) {
-        why = spec.name + " is a number, not \"" + text + "\"";
+        why = decl.name + " is a number, not \"" + text + "\"";
         return false;
       }
-      if (spec.bounded && (d < spec.min || d > spec.max)) {
-        why = spec.name + " = " + text + " is out of bounds (" + range() + ")";
+      if (decl.bounded && (d < decl.min || d > decl.max)) {
+        why = decl.name + " = " + text + " is out of bounds (" + range() + ")";
         return false;
       }
       out = Variant(d);
       return true;
     }
-    case ParamSpec::kText:
-      if (double(text.size()) < spec.min || double(text.size()) > spec.max) {
+    case ParamDecl::kText:
+      if (double(text.size()) < decl.min || double(text.size()) > decl.max) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, " is %zu bytes long; it may have %.0f to %.0f", text.size(), spec.min, spec.max);
-        why = spec.name + buf;
+        std::snprintf(buf, sizeof buf, " is %zu bytes long; it may have %.0f to %.0f", text.size(), decl.min, decl.max);
+        why = decl.name + buf;
         return false;
       }
       out = Variant(text.c_str());

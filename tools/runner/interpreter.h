@@ -25,7 +25,7 @@ struct Failure {
 // A script's `Param NAME = DEFAULT[, MIN, MAX]`: a typed, bounded argument
 // whose value a caller (the service's query) may set. For a text the bounds
 // are its length.
-struct ParamSpec {
+struct ParamDecl {
   enum Type { kInt, kReal, kText, kBool } type = kInt;
   std::string name;
   Expr def;
@@ -33,9 +33,9 @@ struct ParamSpec {
   bool bounded = false;
 };
 // Reads a kParam statement; throws ScriptError when its literals disagree.
-ParamSpec DescribeParam(const Stmt& st);
+ParamDecl DescribeParam(const Stmt& st);
 // Converts a caller's text to the parameter's value; false with the reason.
-bool ParamValue(const ParamSpec& spec, const std::string& text, Variant& out, std::string& why);
+bool ParamValue(const ParamDecl& decl, const std::string& text, Variant& out, std::string& why);
 
 class Interpreter {
  public:

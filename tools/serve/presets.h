@@ -14,7 +14,7 @@ namespace pixavon::serve {
 struct Preset {
   std::string name;
   std::vector<script::Stmt> script;
-  std::vector<script::ParamSpec> params;
+  std::vector<script::ParamDecl> params;
   std::string digest;  // SHA-256 of the file, hex: part of every ETag
 };
 

@@ -379,7 +379,7 @@ int StatusFor(const Request& r, const script::Failure& f) {
   }
 }
 
-void Process(Service& s, Request& r) {
+void Process(Request& r) {
   const Preset& preset = *r.preset;
   script::Interpreter::Hooks hooks;
   hooks.print = [](const std::string&) {};
@@ -451,7 +451,7 @@ void Worker(Service& s) {
       Fail(*r, 504, "", "the request waited past its time limit", "time_limit");
     } else {
       try {
-        Process(s, *r);
+        Process(*r);
       } catch (const std::exception& e) {
         Fail(*r, 500, "", std::string("internal error: ") + e.what(), "internal");
       }
@@ -644,25 +644,25 @@ bool Route(Service& s, Request& r, const char* method, MHD_Result& result) {
   MHD_get_connection_values(r.connection, MHD_GET_ARGUMENT_KIND, CollectArgument, &query);
   std::map<std::string, std::string> given;
   for (auto& [key, value] : query) {
-    const script::ParamSpec* spec = nullptr;
-    for (const script::ParamSpec& p : r.preset->params)
-      if (script::Lower(p.name) == script::Lower(key)) spec = &p;
-    if (!spec) {
+    const script::ParamDecl* decl = nullptr;
+    for (const script::ParamDecl& p : r.preset->params)
+      if (script::Lower(p.name) == script::Lower(key)) decl = &p;
+    if (!decl) {
       result = SendNow(s, r, 400, "", "the preset " + r.presetName + " takes no argument " + key, "bad_argument");
       return false;
     }
-    if (given.count(script::Lower(spec->name))) {
+    if (given.count(script::Lower(decl->name))) {
       result = SendNow(s, r, 400, "", "the argument " + key + " is given twice", "bad_argument");
       return false;
     }
     Variant v;
     std::string why;
-    if (!script::ParamValue(*spec, value, v, why)) {
+    if (!script::ParamValue(*decl, value, v, why)) {
       result = SendNow(s, r, 400, "", why, "bad_argument");
       return false;
     }
-    given[script::Lower(spec->name)] = value;
-    r.args.emplace_back(spec->name, std::move(v));
+    given[script::Lower(decl->name)] = value;
+    r.args.emplace_back(decl->name, std::move(v));
   }
   for (auto& [k, v] : given) r.argsCanonical += k + "=" + v + "&";
   if (r.isPost) {
