@@ -204,8 +204,10 @@ TEST(PolicyTest, MadeImagesAndPathsAreBoundedBeforeTheWork) {
   EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
   o.Create(64, 48, miss, miss, miss, miss, &r);  // (a failed Create leaves no image)
   Variant chart;
-  EXPECT_LT(timed([&] { o.SaveHistogramToStream(Variant(int32_t(20000)), Variant(int32_t(20000)), miss, miss, miss,
-                                                 miss, miss, miss, miss, &chart); }),
+  EXPECT_LT(timed([&] {
+              o.SaveHistogramToStream(Variant(int32_t(20000)), Variant(int32_t(20000)), miss, miss, miss, miss, miss,
+                                      miss, miss, &chart);
+            }),
             0.5);
   EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
 
@@ -217,8 +219,7 @@ TEST(PolicyTest, MadeImagesAndPathsAreBoundedBeforeTheWork) {
   EXPECT_LT(timed([&] { o.DrawPolygon(text, Variant(int32_t(0xFF0000)), miss, miss, miss, miss, miss, miss, &r); }),
             2.5);
   EXPECT_EQ(r, PX_VARIANT_FALSE);
-  EXPECT_EQ(o.Engine()->m_lastError.text,
-            "DrawPolygon: a path of 1000000 points exceeds max_path_points (100000)");
+  EXPECT_EQ(o.Engine()->m_lastError.text, "DrawPolygon: a path of 1000000 points exceeds max_path_points (100000)");
   o.Resize(32, 24, miss, miss, &r);  // the object goes on
   EXPECT_EQ(r, PX_VARIANT_TRUE);
   ClearOption("max_call_seconds");
