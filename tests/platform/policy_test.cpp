@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 #include <tuple>
@@ -213,8 +214,12 @@ TEST(PolicyTest, MadeImagesAndPathsAreBoundedBeforeTheWork) {
 
   // A million points: refused by max_path_points before any is drawn.
   std::string points;
-  for (int i = 0; i < 1000000; ++i)
-    points += std::to_string((i * 7919) % 64) + "," + std::to_string((i * 104729) % 48) + ";";
+  points.reserve(12 << 20);
+  char piece[32];
+  for (int64_t i = 0; i < 1000000; ++i) {
+    const int n = std::snprintf(piece, sizeof piece, "%d,%d;", int(i * 7919 % 64), int(i * 104729 % 48));
+    points.append(piece, size_t(n));
+  }
   const Bstr text(points.c_str());
   EXPECT_LT(timed([&] { o.DrawPolygon(text, Variant(int32_t(0xFF0000)), miss, miss, miss, miss, miss, miss, &r); }),
             2.5);
