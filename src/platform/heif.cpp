@@ -31,6 +31,8 @@ struct HeifApi {
   decltype(&::heif_decode_image) decode_image;
   decltype(&::heif_image_get_plane_readonly) plane_readonly;
   decltype(&::heif_image_get_plane) plane;
+  decltype(&::heif_image_get_width) image_width;
+  decltype(&::heif_image_get_height) image_height;
   decltype(&::heif_image_release) image_release;
   decltype(&::heif_image_create) image_create;
   decltype(&::heif_image_add_plane) add_plane;
@@ -72,6 +74,8 @@ bool OpenHeif(HeifApi& api) {
   resolve(api.decode_image, "heif_decode_image");
   resolve(api.plane_readonly, "heif_image_get_plane_readonly");
   resolve(api.plane, "heif_image_get_plane");
+  resolve(api.image_width, "heif_image_get_width");
+  resolve(api.image_height, "heif_image_get_height");
   resolve(api.image_release, "heif_image_release");
   resolve(api.image_create, "heif_image_create");
   resolve(api.add_plane, "heif_image_add_plane");
@@ -192,6 +196,12 @@ bool HeifDecode(const uint8_t* data, size_t size, bool headerOnly, uint32_t maxS
   const uint8_t* plane = g_heif.plane_readonly(image.p, heif_channel_interleaved, &stride);
   const size_t rowBytes = size_t(out.width) * (out.alpha ? 4 : 3);
   if (!plane || stride < 0 || size_t(stride) < rowBytes) return false;
+  // The picture decoded may be smaller than the size its container declares
+  // (fuzz_formats: a 489-byte AVIF whose rows were then read past the
+  // plane's end): its own size must be the one the rows are copied by.
+  if (g_heif.image_width(image.p, heif_channel_interleaved) != w ||
+      g_heif.image_height(image.p, heif_channel_interleaved) != h)
+    return false;
   out.pixels.resize(rowBytes * out.height);
   for (uint32_t y = 0; y < out.height; ++y)
     std::memcpy(out.pixels.data() + rowBytes * y, plane + size_t(stride) * y, rowBytes);
