@@ -495,7 +495,7 @@ Bytes JngZeros() {
 // An OpenEXR file: the signature, version 2, then attributes as given.
 Bytes ExrWith(const Bytes& attributes) {
   Bytes b = {0x76, 0x2F, 0x31, 0x01, 2, 0, 0, 0};
-  b.insert(b.end(), attributes.begin(), attributes.end());
+  for (uint8_t byte : attributes) b.push_back(byte);  // (insert trips GCC 12's false array-bounds warning)
   b.resize(b.size() + 64, 0);
   return b;
 }
@@ -675,7 +675,9 @@ TEST_F(DecoderGuards, WholeFilesOfTheCheckedKindsLoad) {
     ASSERT_TRUE(test::WriteFileBytes(path, c.bytes));
     CImagingEngine e;
     EXPECT_TRUE(ops::LoadFromFile(e, ToUtf16(path), 0, false, false)) << e.m_lastError.text;
-    if (e.m_pImage) EXPECT_EQ(FreeImage_GetWidth(e.m_pImage.get()), 40u);
+    if (e.m_pImage) {
+      EXPECT_EQ(FreeImage_GetWidth(e.m_pImage.get()), 40u);
+    }
   }
   ClearOption("formats");
 }
