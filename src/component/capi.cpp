@@ -492,8 +492,10 @@ struct PxAnimation {
 
 namespace {
 
-// Animated WebP output: lossy at FreeImage's default WebP quality.
-constexpr int kAnimationWebPQuality = 75;
+// Animated WebP output: lossless, as frames mostly come from palette
+// animations (the same size as lossy quality 75 on the test animation,
+// and the frames exact).
+constexpr int kAnimationWebPQuality = 100;
 
 // Why the last animation load on this thread failed (no animation to hold it).
 thread_local LastError t_animationLoadError;

@@ -510,7 +510,7 @@ class Animations(Options):
             pixavon.Animation(self.path("missing.gif"))
 
     def test_loop_count_is_written_back_as_read(self):
-        data, _ = animated_gif(64, 48, 3)
+        data, _ = animated_gif(200, 150, 3)
         netscape = data.index(b"\x21\xff\x0bNETSCAPE2.0")
         # (the looping extension's count, or None for none; loop as read)
         for count, loop in ((None, 1), (0, 0), (1, 2), (3, 4)):
@@ -568,7 +568,10 @@ class Animations(Options):
 @unittest.skipUnless(numpy and PIL, "numpy and PIL are needed")
 class WebPAnimations(Options):
     """Animated WebP with the extended formats: made here from the 12-frame
-    GIF through our own writer, then read back, resized and written again."""
+    GIF through our own writer, then read back, resized and written again.
+    ImageMagick's reference frames come from the GIF: its WebP reader here
+    does not composite animated WebP frames (its coalesced frames differ
+    from its own coalesced GIF frames by up to a fifth of the pixels)."""
 
     def setUp(self):
         super().setUp()
@@ -602,12 +605,13 @@ class WebPAnimations(Options):
         if WEBPMUX:
             info = subprocess.run([WEBPMUX, "-info", self.webp], check=True, capture_output=True, text=True).stdout
             self.assertIn("Number of frames: 12", info)
-            self.assertIn("Loop Count      : 0", info)
+            self.assertRegex(info, r"Loop Count\s*:\s*0\b")
         again = pixavon.Animation(self.webp)
         self.assertEqual((len(again), again.delays, again.loop), (12, self.delays, 0))
         for k, img in enumerate(again):
             with self.subTest(frame=k):
-                self.assert_close(img.to_numpy().astype(int), self.gif_frames[k], 0.99, 4)
+                # Written lossless: the same pixels wherever they show.
+                self.assert_close(img.to_numpy().astype(int), self.gif_frames[k], 0.9999, 0.01)
 
     def test_resized_with_fit_keeps_twelve_frames_delays_and_loop(self):
         anim, frames = self.resized(self.webp)
@@ -618,7 +622,7 @@ class WebPAnimations(Options):
         self.assertEqual((len(again), again.delays, again.loop), (12, self.delays, 3))
         for k, img in enumerate(again):
             self.assertEqual(img.to_numpy().shape, (120, 160, 4))
-            self.assert_close(img.to_numpy().astype(int), frames[k], 0.98, 5)
+            self.assert_close(img.to_numpy().astype(int), frames[k], 0.9999, 0.01)
         # The reference: each decoded frame resized on its own object.
         for k in range(12):
             with self.subTest(frame=k):
@@ -630,9 +634,10 @@ class WebPAnimations(Options):
     def test_each_frame_is_close_to_imagemagicks_coalesced_frames(self):
         _, frames = self.resized(self.webp)
         pattern_path = self.path("im-%02d.png")
-        r = subprocess.run([CONVERT, self.webp, "-coalesce", "-resize", "160x120", pattern_path], capture_output=True)
-        if r.returncode != 0 or not os.path.exists(pattern_path % 11):
-            self.skipTest("this ImageMagick does not read animated WebP")
+        gif = self.path("in.gif")
+        with open(gif, "wb") as f:
+            f.write(animated_gif()[0])
+        subprocess.run([CONVERT, gif, "-coalesce", "-resize", "160x120", pattern_path], check=True, capture_output=True)
         for k in range(12):
             with self.subTest(frame=k):
                 theirs = numpy.asarray(PIL.Image.open(pattern_path % k).convert("RGBA")).astype(int)
@@ -644,7 +649,7 @@ class WebPAnimations(Options):
         set_opt("formats", "")
         with self.assertRaisesRegex(pixavon.Error, "extended formats"):
             pixavon.Animation(data)
-        anim = pixavon.Animation(animated_gif(64, 48, 2)[0])
+        anim = pixavon.Animation(animated_gif(200, 150, 2)[0])
         with self.assertRaises(pixavon.Error):
             anim.save(self.path("out.webp"))
         with self.assertRaises(pixavon.Error):
