@@ -1,9 +1,11 @@
 // The decoders reached less often than the common ones, each chosen outright
 // (no detection from the content): OpenEXR, JPEG 2000 (both wrappings),
-// JPEG-XR, WebP, camera RAW, MNG and JNG, SGI, Koala, PICT, Photoshop, Targa,
+// JPEG-XR, WebP, camera RAW, MNG and JNG, SGI, Koala, DDS, Photoshop, Targa,
 // PCX, HDR, Fax G3, and AVIF/HEIC through libheif. The first byte picks the
 // decoder; the rest is the file. The guards run first, as on every path, and
-// a refused input goes no further.
+// a refused input goes no further. (PICT is left out: no path reads it, and
+// its reader loops for ever on an 83-byte file the first minute found; the
+// guards refuse it outright.)
 #include <FreeImage.h>
 
 #include <cstddef>
@@ -18,8 +20,8 @@
 namespace {
 
 constexpr FREE_IMAGE_FORMAT kFormats[] = {
-    FIF_EXR, FIF_J2K,   FIF_JP2,  FIF_JXR, FIF_WEBP,  FIF_RAW, FIF_MNG, FIF_JNG,
-    FIF_SGI, FIF_KOALA, FIF_PICT, FIF_PSD, FIF_TARGA, FIF_PCX, FIF_HDR, FIF_FAXG3,
+    FIF_EXR, FIF_J2K,   FIF_JP2, FIF_JXR, FIF_WEBP,  FIF_RAW, FIF_MNG, FIF_JNG,
+    FIF_SGI, FIF_KOALA, FIF_DDS, FIF_PSD, FIF_TARGA, FIF_PCX, FIF_HDR, FIF_FAXG3,
 };
 constexpr size_t kCount = sizeof kFormats / sizeof kFormats[0];
 

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       Write(root / "info", name, bytes);
       // The formats target: the decoder's index in front of the file.
       static constexpr FREE_IMAGE_FORMAT kFormats[] = {FIF_EXR,   FIF_J2K, FIF_JP2, FIF_JXR,   FIF_WEBP, FIF_RAW,
-                                                       FIF_MNG,   FIF_JNG, FIF_SGI, FIF_KOALA, FIF_PICT, FIF_PSD,
+                                                       FIF_MNG,   FIF_JNG, FIF_SGI, FIF_KOALA, FIF_DDS,  FIF_PSD,
                                                        FIF_TARGA, FIF_PCX, FIF_HDR, FIF_FAXG3};
       for (size_t k = 0; k < sizeof kFormats / sizeof kFormats[0]; ++k) {
         if (kFormats[k] != fif) continue;

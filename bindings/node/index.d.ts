@@ -74,6 +74,8 @@ export declare class Imaging {
   autoOrient(): boolean;
   /** Turns a whole file upright from its EXIF orientation (JPEG without loss). */
   fileAutoOrient(path: string, saveAs?: string): boolean;
+  /** A new, independent object with a copy of the working image and every setting. */
+  clone(): Imaging;
   /** A property read on the object's queue. */
   getAsync(name: PropertyName): Promise<number | string | boolean | Buffer>;
   /** A property set on the object's queue. */

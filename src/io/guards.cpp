@@ -1014,6 +1014,10 @@ bool GuardDecoderInput(int format, FREE_IMAGE_FORMAT fif, int flags, const uint8
       ok = GuardExr(data, size, why);
       known = false;
       break;
+    // No path reads PICT (it is neither in the format table nor detected),
+    // and its reader runs without end on a few bytes (fuzz_formats: 83
+    // bytes looped for ever): refused outright should anything ask.
+    case FIF_PICT: ok = Damaged(why, "PICT files are not read"); break;
     default: known = false; break;
   }
   if (!ok) return false;

@@ -4,15 +4,18 @@
 
 #include <mutex>
 
+#include "platform/library_messages.h"
+
 namespace pixavon {
 
 namespace {
 
 thread_local DecoderWarnings* t_current = nullptr;
 
-// FreeImage's message callback: every plug-in's warnings and errors, on the
-// thread that decodes. Messages outside a collector are dropped, as before.
-void DLL_CALLCONV OnFreeImageMessage(FREE_IMAGE_FORMAT, const char* message) {
+// Hears FreeImage's messages (platform/library_messages.h): every plug-in's
+// warnings and errors, on the thread that decodes. Messages outside a
+// collector only go on to the host's log handler.
+void OnFreeImageMessage(const char* message) {
   if (DecoderWarnings* w = t_current) w->Add(message);
 }
 
@@ -37,7 +40,7 @@ bool Contains(const std::string& text, const char* word) {
 
 DecoderWarnings::DecoderWarnings() : m_outer(t_current) {
   static std::once_flag installed;
-  std::call_once(installed, [] { FreeImage_SetOutputMessage(OnFreeImageMessage); });
+  std::call_once(installed, [] { SetFreeImageListener(OnFreeImageMessage); });
   t_current = this;
 }
 

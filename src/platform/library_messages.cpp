@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -41,12 +42,20 @@ void TiffError(const char* module, const char* format, va_list args) {
   TiffMessage(LogLevel::Error, module, format, args);
 }
 
+std::atomic<FreeImageListener> g_listener{nullptr};
+
 void FreeImageMessage(FREE_IMAGE_FORMAT format, const char* text) {
+  if (FreeImageListener listener = g_listener.load(std::memory_order_acquire)) listener(text);
   const char* name = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFormatFromFIF(format);
   LogLibraryMessage(LogLevel::Error, name ? name : "FreeImage", text ? text : "");
 }
 
 }  // namespace
+
+void SetFreeImageListener(FreeImageListener listener) {
+  g_listener.store(listener, std::memory_order_release);
+  RouteLibraryMessages();
+}
 
 void SetLogHandler(LogHandler handler, void* user) {
   std::lock_guard<std::mutex> guard(ReceiverLock());

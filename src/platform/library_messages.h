@@ -22,6 +22,13 @@ void SetLogHandler(LogHandler handler, void* user);
 // FreeImage is initialised (engine.cpp) and harmless to call again.
 void RouteLibraryMessages();
 
+// FreeImage has one process-wide message callback, and it is ours: a listener
+// set here (the decoder's warning collector, io/warnings.h) hears every
+// FreeImage message first, on the thread that speaks; then the message goes
+// on to the host's handler. One listener; null removes it.
+using FreeImageListener = void (*)(const char* text);
+void SetFreeImageListener(FreeImageListener listener);
+
 // Hands one message to the handler, if any.
 void LogLibraryMessage(LogLevel level, const char* source, const char* text);
 

@@ -258,3 +258,17 @@ test('ES module import gives the same objects', () => {
   ]).toString();
   assert.equal(out.trim(), '5 true function true');
 });
+
+test('clone() copies the image and the settings, and the two go their own ways', () => {
+  const a = new Imaging({ raiseErrors: true });
+  assert.ok(a.Create(30, 20, false, 0x112233, 100));
+  a.JPEGQuality = 77;
+  const b = a.clone();
+  assert.ok(b.toRaw().data.equals(a.toRaw().data));
+  assert.equal(b.JPEGQuality, 77);
+  b.Resize(10, 10);
+  assert.deepEqual([a.Width, b.Width], [30, 10]);
+  a.close();
+  assert.equal(b.Height, 10); // the copy outlives the original
+  assert.throws(() => b.Resize(-1, 5), pixavon.BadArgumentError); // raiseErrors carries over
+});

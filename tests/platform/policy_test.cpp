@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 #include <tuple>
@@ -204,21 +205,26 @@ TEST(PolicyTest, MadeImagesAndPathsAreBoundedBeforeTheWork) {
   EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
   o.Create(64, 48, miss, miss, miss, miss, &r);  // (a failed Create leaves no image)
   Variant chart;
-  EXPECT_LT(timed([&] { o.SaveHistogramToStream(Variant(int32_t(20000)), Variant(int32_t(20000)), miss, miss, miss,
-                                                 miss, miss, miss, miss, &chart); }),
+  EXPECT_LT(timed([&] {
+              o.SaveHistogramToStream(Variant(int32_t(20000)), Variant(int32_t(20000)), miss, miss, miss, miss, miss,
+                                      miss, miss, &chart);
+            }),
             0.5);
   EXPECT_EQ(o.Engine()->m_lastError.code, ErrorCode::TooLarge);
 
   // A million points: refused by max_path_points before any is drawn.
   std::string points;
-  for (int i = 0; i < 1000000; ++i)
-    points += std::to_string((i * 7919) % 64) + "," + std::to_string((i * 104729) % 48) + ";";
+  points.reserve(12 << 20);
+  char piece[32];
+  for (int64_t i = 0; i < 1000000; ++i) {
+    const int n = std::snprintf(piece, sizeof piece, "%d,%d;", int(i * 7919 % 64), int(i * 104729 % 48));
+    points.append(piece, size_t(n));
+  }
   const Bstr text(points.c_str());
   EXPECT_LT(timed([&] { o.DrawPolygon(text, Variant(int32_t(0xFF0000)), miss, miss, miss, miss, miss, miss, &r); }),
             2.5);
   EXPECT_EQ(r, PX_VARIANT_FALSE);
-  EXPECT_EQ(o.Engine()->m_lastError.text,
-            "DrawPolygon: a path of 1000000 points exceeds max_path_points (100000)");
+  EXPECT_EQ(o.Engine()->m_lastError.text, "DrawPolygon: a path of 1000000 points exceeds max_path_points (100000)");
   o.Resize(32, 24, miss, miss, &r);  // the object goes on
   EXPECT_EQ(r, PX_VARIANT_TRUE);
   ClearOption("max_call_seconds");

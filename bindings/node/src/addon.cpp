@@ -560,6 +560,7 @@ class Imaging : public Napi::ObjectWrap<Imaging> {
   Napi::Value Draft(const Napi::CallbackInfo& info);
   Napi::Value AutoOrient(const Napi::CallbackInfo& info);
   Napi::Value FileAutoOrient(const Napi::CallbackInfo& info);
+  Napi::Value Clone(const Napi::CallbackInfo& info);
   const Member& PropertyNamed(Napi::Env env, const Napi::Value& name, bool put) const;
 
   PxObject* obj_ = nullptr;
@@ -1100,6 +1101,27 @@ Napi::Value Imaging::FileAutoOrient(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(env, ok);
 }
 
+// A new object with a copy of the working image and every setting (pxClone).
+Napi::Value Imaging::Clone(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  PxObject* obj = Live(env, "clone");
+  NotBusy(env, "clone");
+  PxObject* copy = nullptr;
+  PxHRESULT hr = pxClone(obj, &copy);
+  if (hr != PX_S_OK || !copy) {
+    const char* text = nullptr;
+    int32_t code = pxLastError(obj, &text);
+    ThrowPixavon(env, code ? code : PX_ERR_FAILED, "clone", text && *text ? text : "clone failed", hr);
+  }
+  Napi::Object options = Napi::Object::New(env);
+  options.Set("raiseErrors", raiseErrors_);
+  Napi::Object made = Data(env).constructor.New({options});
+  Imaging* other = Imaging::Unwrap(made);
+  pxRelease(other->obj_);
+  other->obj_ = copy;
+  return made;
+}
+
 // ------------------------------------------------------------------ module
 
 Napi::Function Imaging::Define(Napi::Env env, AddonData& data) {
@@ -1128,6 +1150,7 @@ Napi::Function Imaging::Define(Napi::Env env, AddonData& data) {
   props.push_back(InstanceMethod("draft", &Imaging::Draft, napi_default_method));
   props.push_back(InstanceMethod("autoOrient", &Imaging::AutoOrient, napi_default_method));
   props.push_back(InstanceMethod("fileAutoOrient", &Imaging::FileAutoOrient, napi_default_method));
+  props.push_back(InstanceMethod("clone", &Imaging::Clone, napi_default_method));
   return DefineClass(env, "Imaging", props);
 }
 

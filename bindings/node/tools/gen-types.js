@@ -194,6 +194,8 @@ function generate() {
   out.push('  autoOrient(): boolean;');
   out.push('  /** Turns a whole file upright from its EXIF orientation (JPEG without loss). */');
   out.push('  fileAutoOrient(path: string, saveAs?: string): boolean;');
+  out.push('  /** A new, independent object with a copy of the working image and every setting. */');
+  out.push('  clone(): Imaging;');
   out.push('  /** A property read on the object\'s queue. */');
   out.push('  getAsync(name: PropertyName): Promise<number | string | boolean | Buffer>;');
   out.push('  /** A property set on the object\'s queue. */');
