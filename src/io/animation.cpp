@@ -151,7 +151,6 @@ BitmapPtr PaletteFrame(FIBITMAP* frame, bool& transparent) {
   return q;
 }
 
-
 bool IsWebP(const uint8_t* data, size_t size) {
   return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
 }
@@ -204,9 +203,11 @@ bool LoadWebPAnimation(const uint8_t* data, size_t size, Animation& out, LastErr
       return Refuse(why, ErrorCode::Decoder, "cannot decode frame " + std::to_string(out.frames.size() + 1));
     AnimationFrame frame;
     frame.image = AllocateBitmap(width, height, 32);
-    if (!frame.image) return Refuse(why, ErrorCode::OutOfMemory, "cannot keep frame " + std::to_string(out.frames.size() + 1));
+    if (!frame.image)
+      return Refuse(why, ErrorCode::OutOfMemory, "cannot keep frame " + std::to_string(out.frames.size() + 1));
     for (uint64_t y = 0; y < height; ++y)
-      std::memcpy(FreeImage_GetScanLine(frame.image.get(), int(height - 1 - y)), rgba + y * width * 4, size_t(width) * 4);
+      std::memcpy(FreeImage_GetScanLine(frame.image.get(), int(height - 1 - y)), rgba + y * width * 4,
+                  size_t(width) * 4);
     frame.delayMs = uint32_t(std::max(0, timestamp - previous));
     previous = timestamp;
     out.frames.push_back(std::move(frame));
@@ -231,7 +232,9 @@ bool LoadAnimation(const uint8_t* data, size_t size, Animation& out, LastError& 
   if (FreeImage_GetFileTypeFromMemory(
           std::unique_ptr<FIMEMORY, MemoryCloser>(FreeImage_OpenMemory(const_cast<uint8_t*>(data), DWORD(size))).get(),
           0) != FIF_GIF)
-    return Refuse(why, ErrorCode::UnsupportedFormat, "not a GIF or WebP file (animations are read from GIF files, and WebP files with the extended formats)");
+    return Refuse(
+        why, ErrorCode::UnsupportedFormat,
+        "not a GIF or WebP file (animations are read from GIF files, and WebP files with the extended formats)");
   if (!GuardDecoderInput(ops::kFormatGIF, FIF_GIF, 0, data, size, why)) return false;
   std::unique_ptr<FIMEMORY, MemoryCloser> memory(FreeImage_OpenMemory(const_cast<uint8_t*>(data), DWORD(size)));
   if (!memory) return Refuse(why, ErrorCode::OutOfMemory, "cannot open the bytes");
@@ -382,11 +385,13 @@ bool EncodeAnimationWebP(const Animation& animation, int quality, std::vector<ui
     timestamp += int(std::min<uint32_t>(animation.frames[i].delayMs, 1u << 24));
   }
   if (!WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr))
-    return Refuse(why, ErrorCode::Failed, std::string("cannot end the WebP: ") + WebPAnimEncoderGetError(encoder.get()));
+    return Refuse(why, ErrorCode::Failed,
+                  std::string("cannot end the WebP: ") + WebPAnimEncoderGetError(encoder.get()));
   WebPData assembled;
   WebPDataInit(&assembled);
   if (!WebPAnimEncoderAssemble(encoder.get(), &assembled))
-    return Refuse(why, ErrorCode::Failed, std::string("cannot assemble the WebP: ") + WebPAnimEncoderGetError(encoder.get()));
+    return Refuse(why, ErrorCode::Failed,
+                  std::string("cannot assemble the WebP: ") + WebPAnimEncoderGetError(encoder.get()));
   out.assign(assembled.bytes, assembled.bytes + assembled.size);
   WebPDataClear(&assembled);
   return true;

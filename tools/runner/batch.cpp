@@ -44,8 +44,8 @@ int RunFrames(const Options& o, const std::vector<script::Stmt>& script, const s
   if (!animation) {
     const char* why = nullptr;
     if (pxAnimationLastError(nullptr, &why) == PX_ERR_POLICY)
-      std::fprintf(stderr, "pixavon: %s: warning: the frames are not loaded: %s; the script runs once\n",
-                   input.c_str(), why ? why : "");
+      std::fprintf(stderr, "pixavon: %s: warning: the frames are not loaded: %s; the script runs once\n", input.c_str(),
+                   why ? why : "");
     return -1;
   }
   const std::string output = OutputPathFor(o, input);
