@@ -49,7 +49,9 @@ bool EncodeAnimationGif(const Animation& animation, std::vector<uint8_t>& out, L
 
 // The frames as an animated WebP (libwebp's animation encoder; quality 1 to
 // 99 lossy, 100 lossless), all frames of the first frame's size. The loop
-// count is kept (0: for ever). False with the reason in `why`.
+// count is kept (0: for ever). The encoder merges a frame identical to the
+// one before it into that one (their delays added). False with the reason
+// in `why`.
 bool EncodeAnimationWebP(const Animation& animation, int quality, std::vector<uint8_t>& out, LastError& why);
 
 }  // namespace pixavon
