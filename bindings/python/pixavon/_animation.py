@@ -45,11 +45,10 @@ def _last_warning(self):
     (truncated data, corrupt segments): a text, "" when nothing. With
     ``pixavon.set_option("fail_on", "truncated")`` (or "warning") such a load
     answers False instead, the reason in ``last_error``."""
-    handle = self.__dict__.get("_handle")
-    if not handle:
+    if self.closed:
         raise Error(0x80004003, "the object is closed")
     text = ctypes.c_char_p()
-    _lib.pxLastWarning(handle, ctypes.byref(text))
+    self._call(_lib.pxLastWarning, ctypes.byref(text))
     return (text.value or b"").decode("utf-8", "replace")
 
 
