@@ -4,7 +4,7 @@
 import contextlib
 import ctypes
 
-from ._native import Error, Imaging, _lib, get_option, set_option
+from ._native import Error, Imaging, _lib, get_option, set_option  # type: ignore[attr-defined]
 
 # The options of pictures for the web and their values when none is set.
 _WEB_OPTIONS = {"metadata": "keep", "colour": "keep", "fail_on": "none"}
@@ -52,7 +52,7 @@ def _last_warning(self):
     return (text.value or b"").decode("utf-8", "replace")
 
 
-Imaging.last_warning = property(_last_warning)
+Imaging.last_warning = property(_last_warning)  # type: ignore[attr-defined]
 
 
 _PROTOTYPES = {
