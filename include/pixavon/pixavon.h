@@ -197,17 +197,23 @@ PX_API PxHRESULT pxGetPixels(PxObject* object, uint8_t* buffer, size_t stride, u
 PX_API PxHRESULT pxSetPixels(PxObject* object, uint32_t width, uint32_t height, uint32_t channels,
                              const uint8_t* buffer, size_t stride);
 
-/* Animations: the frames of an animated GIF, each a whole picture (partial
- * frames, disposal and transparency composited, 32 bits), with its delay
- * in milliseconds, and the loop count (0: for ever). Any member works on a
+/* Animations: the frames of an animated GIF (or, with the extended formats,
+ * an animated WebP), each a whole picture (partial frames, disposal,
+ * blending and transparency composited, 32 bits), with its delay in
+ * milliseconds, and the loop count (how often it plays, 0: for ever; a GIF
+ * without a looping extension reads 1 and is written without one). Any member works on a
  * frame: pxAnimationGetFrame makes frame `index` (0-based) the working
  * image of an object, as a load of that frame would; pxAnimationSetFrame
  * stores the object's working image back as frame `index` (index = the
  * number of frames appends one). pxAnimationSave / pxAnimationSaveToMemory
  * write an animated GIF (format 4, or 0 for the file name's extension),
- * each frame with a palette of its own and its transparency. The policy
- * bounds a load: at most max_frames frames (1000 by default), frames x
- * width x height within max_input_pixels. A load that fails answers NULL,
+ * each frame with a palette of its own and its transparency, or a lossless
+ * animated WebP (format 30 or a .webp name, with the extended formats; all
+ * frames the first frame's size). The policy bounds a load: at most
+ * max_frames frames (1000 by default), frames x width x height within
+ * max_input_pixels, max_call_seconds checked between frames; with
+ * isolate_decoding on, a load is refused (the isolated decoder takes single
+ * images). A load that fails answers NULL,
  * pxAnimationLastError(NULL, &text) then says why; calls that answer 0 or
  * an error status record why in the animation. pxAnimationSaveToMemory
  * stores the size in *size and copies the bytes when capacity allows. */

@@ -23,6 +23,7 @@
 #include "pixavon/imaging_handle.hpp"
 #include "pixavon/log.h"
 #include "pixavon/pixavon.h"
+#include "platform/deadline.h"
 #include "platform/files.h"
 #include "platform/library_messages.h"
 #include "platform/options.h"
@@ -491,12 +492,19 @@ struct PxAnimation {
 
 namespace {
 
+// Animated WebP output: lossless, as frames mostly come from palette
+// animations (the same size as lossy quality 75 on the test animation,
+// and the frames exact).
+constexpr int kAnimationWebPQuality = 100;
+
 // Why the last animation load on this thread failed (no animation to hold it).
 thread_local LastError t_animationLoadError;
 
 PxAnimation* LoadAnimationFrom(const uint8_t* data, size_t size) {
   t_animationLoadError.Clear();
   try {
+    // The policy's max_call_seconds bounds the load as it bounds a member.
+    CallDeadline deadline;
     auto a = std::make_unique<PxAnimation>();
     if (!LoadAnimation(data, size, a->animation, t_animationLoadError)) return nullptr;
     return a.release();
@@ -515,8 +523,11 @@ int32_t AnimationFailure(PxAnimation* a, ErrorCode code, std::string text) {
 
 // The frames encoded in `format` (0 or GIF): false with the reason in the animation.
 bool EncodeAnimation(PxAnimation* a, int32_t format, std::vector<uint8_t>& bytes) {
+  if (format == ops::kFormatWebP && ops::ExtendedFormats())
+    return EncodeAnimationWebP(a->animation, kAnimationWebPQuality, bytes, a->error);
   if (format != 0 && format != ops::kFormatGIF)
-    return AnimationFailure(a, ErrorCode::UnsupportedFormat, "animations are written as GIF (format 4)");
+    return AnimationFailure(a, ErrorCode::UnsupportedFormat,
+                            "animations are written as GIF (format 4), or WebP (30) with the extended formats");
   return EncodeAnimationGif(a->animation, bytes, a->error);
 }
 
@@ -661,7 +672,10 @@ PxHRESULT pxAnimationSave(PxAnimation* a, const char* file, int32_t format) {
   if (!a || !file) return PX_E_POINTER;
   std::lock_guard<std::mutex> hold(a->lock);
   try {
-    if (format == 0 && ops::FormatOfExtension(ToUtf16(file)) != ops::kFormatGIF) format = -1;
+    if (format == 0) {
+      const int byName = ops::FormatOfExtension(ToUtf16(file));
+      format = byName == ops::kFormatGIF || byName == ops::kFormatWebP ? byName : -1;
+    }
     std::vector<uint8_t> bytes;
     if (!EncodeAnimation(a, format, bytes)) return PX_E_INVALIDARG;
     if (!ReplaceFile(file, bytes.data(), bytes.size(), WriteDurability::kRenameOnly)) {

@@ -15,6 +15,7 @@
 
 #include "engine/formats.h"
 #include "io/guards.h"
+#include "io/metadata.h"
 #include "io/orientation.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -187,7 +188,10 @@ bool LosslessTransform(CImagingEngine&, std::u16string_view strFile, const std::
                        LosslessOp op) {
   std::string source, destination;
   if (!PreparePaths(strFile, strSaveAs, source, destination)) return false;
-  return JpegTransformFile(source, destination, op);
+  // Written without decoding: the metadata option applies to the file, as
+  // for the File* members' lossless turns.
+  return JpegTransformFile(source, destination, op) &&
+         ApplyOutputMetadataToJpegFile(destination, OutputMetadataLevel());
 }
 
 bool LosslessCrop(CImagingEngine&, std::u16string_view strFile, uint32_t nLeft, uint32_t nTop, uint32_t nWidth,
@@ -197,7 +201,8 @@ bool LosslessCrop(CImagingEngine&, std::u16string_view strFile, uint32_t nLeft, 
   // A zero size reaches the image's right or bottom edge; the crop clamps to the image.
   uint64_t right = nWidth ? uint64_t(nLeft) + nWidth : UINT64_MAX;
   uint64_t bottom = nHeight ? uint64_t(nTop) + nHeight : UINT64_MAX;
-  return JpegCropFile(source, destination, nLeft, nTop, right, bottom);
+  return JpegCropFile(source, destination, nLeft, nTop, right, bottom) &&
+         ApplyOutputMetadataToJpegFile(destination, OutputMetadataLevel());
 }
 
 }  // namespace ops

@@ -28,6 +28,7 @@ EXIFTOOL = shutil.which("exiftool")
 VIPS = shutil.which("vips")
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else shutil.which("convert")
 PROFILES = "/usr/share/color/icc"
+WEBPMUX = shutil.which("webpmux")
 
 
 def pattern(width, height):
@@ -38,7 +39,8 @@ def pattern(width, height):
 class Options(unittest.TestCase):
     """Puts back every option a test sets."""
     DEFAULTS = {"fail_on": "none", "metadata": "keep", "colour": "keep", "isolate_decoding": "0",
-                "max_frames": "1000", "policy": "default", "cmyk_profile": ""}
+                "max_frames": "1000", "policy": "default", "cmyk_profile": "", "formats": "",
+                "max_call_seconds": "0"}
 
     def tearDown(self):
         for name, value in self.DEFAULTS.items():
@@ -219,13 +221,33 @@ class Metadata(Options):
                 self.assert_private(tags)
                 self.assertTrue(any(k.endswith(":Orientation") for k in tags), tags)
         img = pixavon.Imaging()
-        for member, args in (("FileRotateRight", ()), ("FileResize", (16, 12))):
+        for member, args in (("FileRotateRight", ()), ("FileResize", (16, 12)), ("LosslessRotateRight", ()),
+                             ("LosslessFlipVertical", ()), ("LosslessCrop", (0, 0, 32, 16))):
             with self.subTest(member=member):
                 out = self.path(member + ".jpg")
                 self.assertIs(getattr(img, member)(source, *args, strSaveAs=out), True, img.last_error)
                 tags = exif_tags(out, True)
                 self.assert_private(tags)
                 self.assertIn("ExifIFD:DateTimeOriginal", tags)
+
+    def test_options_block_sets_the_level_and_puts_it_back(self):
+        source = self.path("in.jpg")
+        exif_fixture(source)
+        img = pixavon.Imaging()
+        out = self.path("turned.jpg")
+        with pixavon.options(metadata="private", fail_on="truncated"):
+            self.assertEqual((pixavon.get_option("metadata"), pixavon.get_option("fail_on")), ("private", "truncated"))
+            self.assertIs(img.LosslessRotateLeft(source, strSaveAs=out), True, img.last_error)
+        self.assert_private(exif_tags(out, True))
+        self.assertEqual((pixavon.get_option("metadata"), pixavon.get_option("fail_on")), ("keep", "none"))
+        # Outside the block the lossless turn keeps everything, as before.
+        self.assertIs(img.LosslessRotateLeft(source, strSaveAs=out), True, img.last_error)
+        self.assertIn("GPS:GPSLatitude", exif_tags(out))
+        # A refused value changes nothing and leaves no option behind.
+        with self.assertRaises(ValueError):
+            with pixavon.options(colour="srgb", metadata="secret"):
+                pass  # pragma: no cover
+        self.assertEqual((pixavon.get_option("colour"), pixavon.get_option("metadata")), ("keep", "keep"))
 
     def test_default_output_is_unchanged_byte_for_byte(self):
         source = self.path("in.jpg")
@@ -487,6 +509,35 @@ class Animations(Options):
         with self.assertRaises(pixavon.Error):
             pixavon.Animation(self.path("missing.gif"))
 
+    def test_loop_count_is_written_back_as_read(self):
+        data, _ = animated_gif(200, 150, 3)
+        netscape = data.index(b"\x21\xff\x0bNETSCAPE2.0")
+        # (the looping extension's count, or None for none; loop as read)
+        for count, loop in ((None, 1), (0, 0), (1, 2), (3, 4)):
+            with self.subTest(count=count):
+                if count is None:
+                    gif = data[:netscape] + data[netscape + 19:]
+                else:
+                    gif = data[:netscape + 16] + struct.pack("<H", count) + data[netscape + 18:]
+                anim = pixavon.Animation(gif)
+                self.assertEqual(anim.loop, loop)
+                out = anim.to_bytes()
+                at = out.find(b"NETSCAPE2.0")
+                self.assertEqual(at >= 0, count is not None)
+                if count is not None:
+                    self.assertEqual(struct.unpack("<H", out[at + 13:at + 15])[0], count)
+
+    def test_isolated_decoding_refuses_animations_and_the_deadline_stops_between_frames(self):
+        set_opt("isolate_decoding", "1")
+        with self.assertRaisesRegex(pixavon.Error, "isolate_decoding"):
+            pixavon.Animation(self.gif)
+        set_opt("isolate_decoding", "0")
+        set_opt("max_call_seconds", "0.000001")
+        with self.assertRaisesRegex(pixavon.Error, "time limit"):
+            pixavon.Animation(self.gif)
+        set_opt("max_call_seconds", "0")
+        self.assertEqual(len(pixavon.Animation(self.gif)), 12)
+
     @unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
     def test_runner_runs_the_script_on_every_frame(self):
         script = self.path("fit.pxs")
@@ -512,3 +563,113 @@ class Animations(Options):
         self.assertEqual(getattr(PIL.Image.open(os.path.join(self.path("one"), "in.gif")), "n_frames", 1), 1)
         r = subprocess.run([RUNNER, "--frames", "some", script, self.gif], capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 2)
+
+
+@unittest.skipUnless(numpy and PIL, "numpy and PIL are needed")
+class WebPAnimations(Options):
+    """Animated WebP with the extended formats: made here from the 12-frame
+    GIF through our own writer, then read back, resized and written again.
+    ImageMagick's reference frames come from the GIF: its WebP reader here
+    does not composite animated WebP frames (its coalesced frames differ
+    from its own coalesced GIF frames by up to a fifth of the pixels)."""
+
+    def setUp(self):
+        super().setUp()
+        data, self.delays = animated_gif()
+        set_opt("formats", "extended")
+        source = pixavon.Animation(data)
+        self.webp = self.path("in.webp")
+        source.save(self.webp)
+        # The GIF's frames as decoded: what the WebP should hold (lossy).
+        self.gif_frames = [img.to_numpy().astype(int) for img in source]
+
+    def assert_close(self, ours, theirs, alpha_share, mean):
+        self.assertEqual(ours.shape, theirs.shape)
+        self.assertGreater(((ours[..., 3] > 127) == (theirs[..., 3] > 127)).mean(), alpha_share)
+        opaque = (ours[..., 3] > 127) & (theirs[..., 3] > 127)
+        self.assertLess(numpy.abs(ours[..., :3] - theirs[..., :3])[opaque].mean(), mean)
+
+    def resized(self, path):
+        anim = pixavon.Animation(path)
+        self.assertEqual((len(anim), anim.delays, anim.loop), (12, self.delays, 0))
+        frames = []
+        for img in anim:
+            self.assertIs(img.Resize(160, 120, "Fit"), True, img.last_error)
+            frames.append(img.to_numpy().astype(int))
+        return anim, frames
+
+    def test_written_webp_holds_the_frames_delays_and_loop(self):
+        with open(self.webp, "rb") as f:
+            head = f.read(12)
+        self.assertEqual((head[:4], head[8:]), (b"RIFF", b"WEBP"))
+        if WEBPMUX:
+            info = subprocess.run([WEBPMUX, "-info", self.webp], check=True, capture_output=True, text=True).stdout
+            self.assertIn("Number of frames: 12", info)
+            self.assertRegex(info, r"Loop Count\s*:\s*0\b")
+        again = pixavon.Animation(self.webp)
+        self.assertEqual((len(again), again.delays, again.loop), (12, self.delays, 0))
+        for k, img in enumerate(again):
+            with self.subTest(frame=k):
+                # Written lossless: the same pixels wherever they show.
+                self.assert_close(img.to_numpy().astype(int), self.gif_frames[k], 0.9999, 0.01)
+
+    def test_resized_with_fit_keeps_twelve_frames_delays_and_loop(self):
+        anim, frames = self.resized(self.webp)
+        anim.loop = 3
+        out = self.path("out.webp")
+        anim.save(out)
+        again = pixavon.Animation(out)
+        self.assertEqual((len(again), again.delays, again.loop), (12, self.delays, 3))
+        for k, img in enumerate(again):
+            self.assertEqual(img.to_numpy().shape, (120, 160, 4))
+            self.assert_close(img.to_numpy().astype(int), frames[k], 0.9999, 0.01)
+        # The reference: each decoded frame resized on its own object.
+        for k in range(12):
+            with self.subTest(frame=k):
+                alone = pixavon.from_numpy(self.gif_frames[k].astype(numpy.uint8))
+                self.assertIs(alone.Resize(160, 120, "Fit"), True)
+                self.assert_close(frames[k], alone.to_numpy().astype(int), 0.98, 4)
+
+    @unittest.skipUnless(CONVERT, "ImageMagick's convert (imagemagick) is not installed")
+    def test_each_frame_is_close_to_imagemagicks_coalesced_frames(self):
+        _, frames = self.resized(self.webp)
+        pattern_path = self.path("im-%02d.png")
+        gif = self.path("in.gif")
+        with open(gif, "wb") as f:
+            f.write(animated_gif()[0])
+        subprocess.run([CONVERT, gif, "-coalesce", "-resize", "160x120", pattern_path], check=True, capture_output=True)
+        for k in range(12):
+            with self.subTest(frame=k):
+                theirs = numpy.asarray(PIL.Image.open(pattern_path % k).convert("RGBA")).astype(int)
+                self.assert_close(frames[k], theirs, 0.97, 8)
+
+    def test_webp_needs_the_extended_formats(self):
+        with open(self.webp, "rb") as f:
+            data = f.read()
+        set_opt("formats", "")
+        with self.assertRaisesRegex(pixavon.Error, "extended formats"):
+            pixavon.Animation(data)
+        anim = pixavon.Animation(animated_gif(200, 150, 2)[0])
+        with self.assertRaises(pixavon.Error):
+            anim.save(self.path("out.webp"))
+        with self.assertRaises(pixavon.Error):
+            anim.to_bytes(30)
+
+    @unittest.skipUnless(RUNNER, "PIXAVON_RUNNER names the runner binary")
+    def test_runner_writes_the_frames_as_one_webp(self):
+        script = self.path("fit.pxs")
+        with open(script, "w") as f:
+            f.write('LoadFromFile InputFile\nResize 160, 120, "Fit"\nSaveToFile OutputFile\n')
+        out_dir = self.path("out")
+        env = dict(os.environ, PIXAVON_FORMATS="extended")
+        r = subprocess.run([RUNNER, "--frames", "all", "--output-dir", out_dir, script, self.webp],
+                           capture_output=True, text=True, timeout=120, env=env)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        again = pixavon.Animation(os.path.join(out_dir, "in.webp"))
+        self.assertEqual((len(again), again.delays, again.loop), (12, self.delays, 0))
+        self.assertEqual(again.frame(0).to_numpy().shape, (120, 160, 4))
+        # Under isolated decoding the runner says why it runs the script once.
+        env["PIXAVON_ISOLATE_DECODING"] = "1"
+        r = subprocess.run([RUNNER, "--frames", "all", "--output-dir", self.path("one"), script, self.webp],
+                           capture_output=True, text=True, timeout=120, env=env)
+        self.assertIn("isolate_decoding", r.stderr)

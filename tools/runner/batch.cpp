@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -35,11 +36,18 @@ bool IsText(const std::vector<Variant>& args, const std::string& path) {
 // --frames all: the script once per frame of the input's animation, each
 // run on a fresh object; LoadFromFile InputFile takes the frame,
 // SaveToFile OutputFile keeps what became of it, and the frames are
-// written to OutputFile as one animated GIF. -1 when the input is no
-// animation (the caller runs the script once, as usual).
+// written to OutputFile as one animated GIF (a WebP when OutputFile ends
+// in .webp). -1 when the input is no animation (the caller runs the script
+// once, as usual); when the policy refused the animation, the runner says so.
 int RunFrames(const Options& o, const std::vector<script::Stmt>& script, const std::string& input) {
   PxAnimation* animation = pxAnimationLoadFile(input.c_str());
-  if (!animation) return -1;
+  if (!animation) {
+    const char* why = nullptr;
+    if (pxAnimationLastError(nullptr, &why) == PX_ERR_POLICY)
+      std::fprintf(stderr, "pixavon: %s: warning: the frames are not loaded: %s; the script runs once\n", input.c_str(),
+                   why ? why : "");
+    return -1;
+  }
   const std::string output = OutputPathFor(o, input);
   const uint32_t frames = pxAnimationFrames(animation);
   int status = 0;
@@ -63,7 +71,10 @@ int RunFrames(const Options& o, const std::vector<script::Stmt>& script, const s
     runner.SetVariable("OutputFile", Variant(output.c_str()));
     status = runner.Run(script);
   }
-  if (status == 0 && pxAnimationSave(animation, output.c_str(), 4) != PX_S_OK) {
+  std::string extension = std::filesystem::path(output).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const int32_t format = extension == ".webp" ? 30 : 4;
+  if (status == 0 && pxAnimationSave(animation, output.c_str(), format) != PX_S_OK) {
     const char* why = nullptr;
     pxAnimationLastError(animation, &why);
     std::fprintf(stderr, "pixavon: %s: the frames could not be written to %s: %s\n", input.c_str(), output.c_str(),

@@ -57,12 +57,12 @@ from ._native import (  # noqa: F401
     S_OK, E_POINTER, E_OUTOFMEMORY, CLASS_E_NOAGGREGATION, DISP_E_MEMBERNOTFOUND,
     DISP_E_PARAMNOTFOUND, DISP_E_TYPEMISMATCH, DISP_E_UNKNOWNNAME, DISP_E_BADPARAMCOUNT,
 )
-from ._animation import Animation  # noqa: F401,E402
+from ._animation import Animation, options  # noqa: F401,E402
 
 __all__ = [
     "Error", "ArgumentError", "NoImageError", "BadArgumentError", "UnsupportedFormatError", "DecodeError",
     "TooLargeError", "OutOfMemoryError", "FileError", "NotFoundError", "NetworkError", "RendererError",
     "InternalError", "TimeLimitError", "PolicyError", "FailedError",
     "Imaging", "Missing", "Variant", "CreateObject", "members", "dispid", "LastError",
-    "set_option", "get_option", "from_numpy", "from_pil", "__version__",
+    "set_option", "get_option", "from_numpy", "from_pil", "__version__", "Animation", "options",
 ]

@@ -1,9 +1,40 @@
 """Pictures for the web: what the decoder warned about while loading
 (``img.last_warning``) and animations (``pixavon.Animation``)."""
 
+import contextlib
 import ctypes
 
-from ._native import Error, Imaging, _lib
+from ._native import Error, Imaging, _lib, get_option, set_option  # type: ignore[attr-defined]
+
+# The options of pictures for the web and their values when none is set.
+_WEB_OPTIONS = {"metadata": "keep", "colour": "keep", "fail_on": "none"}
+
+
+@contextlib.contextmanager
+def options(metadata=None, colour=None, fail_on=None):
+    """Sets the options of pictures for the web while the ``with`` block runs
+    and puts back what was set before::
+
+        with pixavon.options(metadata="private", colour="srgb", fail_on="truncated"):
+            img.LoadFromFile("upload.jpg")
+            img.SaveToFile("thumb.jpg")
+
+    These options are the process's (``set_option``), not the object's: the
+    members keep their arguments, and another thread's calls see them too
+    while the block runs. ValueError for a value the option refuses, before
+    anything is changed."""
+    given = {name: value for name, value in
+             (("metadata", metadata), ("colour", colour), ("fail_on", fail_on)) if value is not None}
+    before = {name: get_option(name) or _WEB_OPTIONS[name] for name in given}
+    done = []
+    try:
+        for name, value in given.items():
+            set_option(name, value)
+            done.append(name)
+        yield
+    finally:
+        for name in done:
+            set_option(name, before[name])
 
 _lib.pxLastWarning.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_char_p)]
 _lib.pxLastWarning.restype = ctypes.c_int32
@@ -14,15 +45,14 @@ def _last_warning(self):
     (truncated data, corrupt segments): a text, "" when nothing. With
     ``pixavon.set_option("fail_on", "truncated")`` (or "warning") such a load
     answers False instead, the reason in ``last_error``."""
-    handle = self.__dict__.get("_handle")
-    if not handle:
+    if self.closed:
         raise Error(0x80004003, "the object is closed")
     text = ctypes.c_char_p()
-    _lib.pxLastWarning(handle, ctypes.byref(text))
+    self._call(_lib.pxLastWarning, ctypes.byref(text))
     return (text.value or b"").decode("utf-8", "replace")
 
 
-Imaging.last_warning = property(_last_warning)
+Imaging.last_warning = property(_last_warning)  # type: ignore[attr-defined]
 
 
 _PROTOTYPES = {
@@ -160,12 +190,13 @@ class Animation:
             self.set_frame(i, img)
 
     def save(self, path, format=0):
-        """Writes the frames as one animated GIF (format 0: by the extension; 4: GIF)."""
+        """Writes the frames as one animation (format 0: by the extension, .gif or
+        .webp; 4: GIF; 30: WebP, with the extended formats)."""
         self._check(_api().pxAnimationSave(self._handle, _path(path), format) == 0, "save")
         return True
 
     def to_bytes(self, format=4):
-        """The animation encoded (4: GIF) as bytes."""
+        """The animation encoded (4: GIF; 30: WebP, with the extended formats) as bytes."""
         api = _api()
         size = ctypes.c_size_t()
         self._check(api.pxAnimationSaveToMemory(self._handle, format, None, 0, ctypes.byref(size)) == 0, "to_bytes")
