@@ -41,7 +41,7 @@ DrawTextNormal caption, 10, 10
 """,
     "fit": "LoadInput\nResize 64, 64, \"Fit\"\n",
     "slow": "LoadInput\nFilterMedian 3\nResize 64, 64\n",
-    "slower": "LoadInput\nFilterOilPaint 5\nFilterOilPaint 5\nFilterOilPaint 5\n",
+    "slower": "LoadInput\n" + "FilterOilPaint 5\n" * 12,
 }
 
 
