@@ -156,7 +156,8 @@ bool WriteAll(int fd, const void* data, size_t n) {
 void ShowMessages(int messages) {
   char buffer[4096];
   off_t at = 0;
-  for (ssize_t n; (n = pread(messages, buffer, sizeof buffer, at)) > 0; at += n) std::fwrite(buffer, 1, size_t(n), stderr);
+  for (ssize_t n; (n = pread(messages, buffer, sizeof buffer, at)) > 0; at += n)
+    std::fwrite(buffer, 1, size_t(n), stderr);
 }
 
 }  // namespace
@@ -275,8 +276,7 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
       if (!WriteAll(w.tasks, &input, sizeof input)) {
         // The worker is gone before taking the input: the input is its loss.
         int wait = 0;
-        while (waitpid(w.pid, &wait, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(w.pid, &wait, 0) < 0 && errno == EINTR) {}
         finish(w, false, 1, wait);
         stop(w);
       }
@@ -304,8 +304,7 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
       }
       // The worker ended during its input: name the input, start another.
       int wait = 0;
-      while (waitpid(w.pid, &wait, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(w.pid, &wait, 0) < 0 && errno == EINTR) {}
       finish(w, false, 1, wait);
       stop(w);
     }
@@ -315,8 +314,7 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
     const pid_t pid = w.pid;
     stop(w);
     if (pid > 0)
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
   }
   if (progress) std::fprintf(stderr, "\r\033[K");
   if (!failed.empty()) {
