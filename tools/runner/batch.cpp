@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +244,16 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
     }
     return true;
   };
+  // Under a CPU time limit, which a process counts over its whole life, each
+  // input keeps a process of its own, as the limit means one input's time.
+  rlimit cpu{};
+  const bool cpuLimited = getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_cur != RLIM_INFINITY;
+  auto retire = [&](Worker& w) {
+    const pid_t pid = w.pid;
+    stop(w);
+    if (pid > 0)
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+  };
   // Ends the input a worker ran: its messages, then its status (or the signal
   // that ended the worker).
   auto finish = [&](Worker& w, bool answered, int32_t status, int wait) {
@@ -300,6 +311,7 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
       int32_t status = 0;
       if (ReadAll(w.answers, &status, sizeof status)) {
         finish(w, true, status, 0);
+        if (cpuLimited) retire(w);
         continue;
       }
       // The worker ended during its input: name the input, start another.
@@ -310,12 +322,7 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
     }
   }
   // Closing the task pipes ends the workers.
-  for (Worker& w : workers) {
-    const pid_t pid = w.pid;
-    stop(w);
-    if (pid > 0)
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-  }
+  for (Worker& w : workers) retire(w);
   if (progress) std::fprintf(stderr, "\r\033[K");
   if (!failed.empty()) {
     std::fprintf(stderr, "pixavon: %zu of %zu inputs failed:\n", failed.size(), total);
