@@ -1,4 +1,5 @@
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -133,6 +134,32 @@ class RealJobs(unittest.TestCase):
             r = self.run_runner("-j", "2", "--output-dir", out, script, *inputs[:3])
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertTrue(os.path.exists(os.path.join(out, "in00.png")))
+
+    def test_batch_names_an_input_whose_process_is_killed(self):
+        # Under a one-second CPU limit a large input's run is killed; it alone
+        # fails, named with the signal, and the inputs after it still run in
+        # a new process (each input has its own process under a CPU limit).
+        import resource
+        with tempfile.TemporaryDirectory() as d:
+            small, big = [os.path.join(d, n) for n in ("a.bmp", "c.bmp")], os.path.join(d, "b.bmp")
+            make = []
+            for path, size in [(small[0], 16), (big, 4000), (small[1], 16)]:
+                make += ["-e", "Create %d, %d" % (size, size), "-e", 'SaveToFile "%s"' % path]
+            self.assertEqual(self.run_runner("--strict", *make).returncode, 0)
+            script = os.path.join(d, "slow.pxs")
+            with open(script, "w") as f:
+                f.write("LoadFromFile InputFile\n" + "AdjustBrightness 1\n" * 400 + "SaveToFile OutputFile\n")
+
+            def limit():
+                resource.setrlimit(resource.RLIMIT_CPU, (1, 1))
+            out = os.path.join(d, "out")
+            r = subprocess.run([RUNNER, "--jobs", "1", "--output-dir", out, "--output-ext", ".png", script,
+                                small[0], big, small[1]], capture_output=True, text=True, timeout=120,
+                               preexec_fn=limit)
+            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertRegex(r.stderr, re.escape(big) + r": the run ended by signal (9|24)\n")
+            self.assertIn("1 of 3 inputs failed:\n  " + big + "\n", r.stderr)
+            self.assertEqual(sorted(os.listdir(out)), ["a.png", "c.png"])
 
     def test_batch_refuses_to_write_over_inputs(self):
         with tempfile.TemporaryDirectory() as d:

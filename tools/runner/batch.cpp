@@ -1,10 +1,15 @@
 #include "batch.h"
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -112,11 +117,71 @@ int RunOne(const Options& o, const std::vector<script::Stmt>& script, const std:
   return runner.Run(script);
 }
 
-// A batch: every input in a process of its own, up to o.jobs at a time, so
-// that an input that brings a process down fails alone. A process's messages
-// go to a scratch file that is shown, in one piece, when it ends: the
-// messages of inputs running side by side never interleave, nor run into the
-// progress line.
+namespace {
+
+// Reads or writes exactly n bytes; false at end of file or on an error.
+bool ReadAll(int fd, void* data, size_t n) {
+  auto* p = static_cast<char*>(data);
+  while (n > 0) {
+    const ssize_t got = read(fd, p, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= size_t(got);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = write(fd, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    n -= size_t(put);
+  }
+  return true;
+}
+
+// A worker process of a batch: it takes input numbers from `tasks`, runs the
+// script on each (a fresh object every time, since RunOne makes its own
+// interpreter), and answers each with its status on `answers`. Its standard
+// error is `messages`, emptied before every input, so the parent can show
+// one input's messages in one piece.
+[[noreturn]] void Work(const Options& o, const std::vector<script::Stmt>& script, int tasks, int answers,
+                       int messages) {
+  std::signal(SIGPIPE, SIG_DFL);
+  dup2(messages, STDERR_FILENO);
+  for (uint32_t input; ReadAll(tasks, &input, sizeof input);) {
+    std::fflush(stderr);
+    if (ftruncate(STDERR_FILENO, 0) != 0 || lseek(STDERR_FILENO, 0, SEEK_SET) != 0) _exit(3);
+    const int32_t status = input < o.inputs.size() ? RunOne(o, script, o.inputs[input]) : 1;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!WriteAll(answers, &status, sizeof status)) break;
+  }
+  _exit(0);
+}
+
+// Copies a worker's messages (the whole scratch file) to our standard error.
+void ShowMessages(int messages) {
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(messages, buffer, sizeof buffer, at)) > 0; at += n)
+    std::fwrite(buffer, 1, size_t(n), stderr);
+}
+
+}  // namespace
+
+// A batch: up to o.jobs worker processes, kept for the whole batch, each
+// running one input at a time on a fresh object. An input that brings its
+// worker down fails alone: it is named with the signal, and a new worker
+// takes the remaining inputs. A worker's messages go to a scratch file that
+// is shown, in one piece, when its input ends: the messages of inputs running
+// side by side never interleave, nor run into the progress line. Keeping the
+// workers spares every input the process's first-use costs (fonts, decoders,
+// the pool's threads).
 int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
   std::error_code ec;
   std::filesystem::create_directories(o.outputDir, ec);
@@ -124,66 +189,151 @@ int RunBatch(const Options& o, const std::vector<script::Stmt>& script) {
     std::fprintf(stderr, "pixavon: cannot make the output folder %s: %s\n", o.outputDir.c_str(), ec.message().c_str());
     return 1;
   }
-  struct Job {
-    size_t input;
-    std::FILE* messages;  // the process's standard error (null: shared)
+  struct Worker {
+    pid_t pid = -1;
+    int tasks = -1;    // our end of the pipe it reads input numbers from
+    int answers = -1;  // our end of the pipe it writes statuses to
+    std::FILE* messages = nullptr;
+    long input = -1;  // the input it runs, or -1 when idle
   };
+  // A worker that is gone shows as a failed write to its pipe, not as a
+  // signal that would end the batch.
+  struct KeepSigpipe {
+    void (*was)(int) = std::signal(SIGPIPE, SIG_IGN);
+    ~KeepSigpipe() { std::signal(SIGPIPE, was); }
+  } keepSigpipe;
   const bool progress = isatty(STDERR_FILENO);
   const size_t total = o.inputs.size();
-  std::map<pid_t, Job> running;
+  const size_t slots = std::max<size_t>(1, std::min<size_t>(o.jobs, total));
+  std::vector<Worker> workers(slots);
   std::vector<std::string> failed;
-  size_t next = 0, done = 0;
+  size_t next = 0, done = 0, running = 0;
   auto showProgress = [&] {
     if (progress)
-      std::fprintf(stderr, "\r\033[K%zu of %zu done, %zu failed, %zu running", done, total, failed.size(),
-                   running.size());
+      std::fprintf(stderr, "\r\033[K%zu of %zu done, %zu failed, %zu running", done, total, failed.size(), running);
   };
-  while (next < total || !running.empty()) {
-    while (next < total && running.size() < o.jobs) {
-      std::fflush(stdout);
-      std::fflush(stderr);
-      std::FILE* messages = std::tmpfile();
-      pid_t pid = fork();
-      if (pid == 0) {
-        if (messages) dup2(fileno(messages), STDERR_FILENO);
-        int status = RunOne(o, script, o.inputs[next]);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(status);
+  auto stop = [](Worker& w) {
+    if (w.tasks >= 0) close(w.tasks);
+    if (w.answers >= 0) close(w.answers);
+    if (w.messages) std::fclose(w.messages);
+    w.tasks = w.answers = -1;
+    w.messages = nullptr;
+    w.pid = -1;
+  };
+  auto start = [&](Worker& w) {
+    int tasks[2], answers[2];
+    if (pipe(tasks) != 0) return false;
+    if (pipe(answers) != 0) {
+      close(tasks[0]);
+      close(tasks[1]);
+      return false;
+    }
+    std::FILE* messages = std::tmpfile();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = messages ? fork() : -1;
+    if (pid == 0) {
+      close(tasks[1]);
+      close(answers[0]);
+      // Only this worker's own pipe ends stay open, so each worker sees the
+      // end of its tasks when the parent closes them.
+      for (const Worker& other : workers) {
+        if (other.tasks >= 0) close(other.tasks);
+        if (other.answers >= 0) close(other.answers);
       }
-      if (pid < 0) {
-        if (messages) std::fclose(messages);
+      Work(o, script, tasks[0], answers[1], fileno(messages));
+    }
+    close(tasks[0]);
+    close(answers[1]);
+    w.tasks = tasks[1];
+    w.answers = answers[0];
+    w.messages = messages;
+    w.pid = pid;
+    if (pid < 0) {
+      stop(w);
+      return false;
+    }
+    return true;
+  };
+  // Under a CPU time limit, which a process counts over its whole life, each
+  // input keeps a process of its own, as the limit means one input's time.
+  rlimit cpu{};
+  const bool cpuLimited = getrlimit(RLIMIT_CPU, &cpu) == 0 && cpu.rlim_cur != RLIM_INFINITY;
+  auto retire = [&](Worker& w) {
+    const pid_t pid = w.pid;
+    stop(w);
+    if (pid > 0)
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+  };
+  // Ends the input a worker ran: its messages, then its status (or the signal
+  // that ended the worker).
+  auto finish = [&](Worker& w, bool answered, int32_t status, int wait) {
+    const std::string& input = o.inputs[size_t(w.input)];
+    ++done;
+    --running;
+    w.input = -1;
+    if (progress) std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    ShowMessages(fileno(w.messages));
+    if (!answered) {
+      if (WIFSIGNALED(wait))
+        std::fprintf(stderr, "pixavon: %s: the run ended by signal %d\n", input.c_str(), WTERMSIG(wait));
+      status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 1;
+      if (status == 0) status = 1;
+    }
+    if (status != 0) failed.push_back(input);
+  };
+  while (next < total || running > 0) {
+    for (Worker& w : workers) {
+      if (next >= total || w.input >= 0) continue;
+      if (w.pid < 0 && !start(w)) {
         std::fprintf(stderr, "pixavon: cannot start a process for %s\n", o.inputs[next].c_str());
         failed.push_back(o.inputs[next++]);
         ++done;
         continue;
       }
-      running[pid] = Job{next++, messages};
+      const uint32_t input = uint32_t(next);
+      w.input = long(next++);
+      ++running;
+      if (!WriteAll(w.tasks, &input, sizeof input)) {
+        // The worker is gone before taking the input: the input is its loss.
+        int wait = 0;
+        while (waitpid(w.pid, &wait, 0) < 0 && errno == EINTR) {}
+        finish(w, false, 1, wait);
+        stop(w);
+      }
     }
+    if (running == 0) continue;
     showProgress();
-    int status = 0;
-    pid_t pid = waitpid(-1, &status, 0);
-    if (pid < 0) {
+    std::vector<pollfd> polls;
+    std::vector<Worker*> busy;
+    for (Worker& w : workers)
+      if (w.input >= 0) {
+        polls.push_back(pollfd{w.answers, POLLIN, 0});
+        busy.push_back(&w);
+      }
+    if (poll(polls.data(), polls.size(), -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    auto it = running.find(pid);
-    if (it == running.end()) continue;
-    const Job job = it->second;
-    const std::string& input = o.inputs[job.input];
-    running.erase(it);
-    ++done;
-    if (progress) std::fprintf(stderr, "\r\033[K");
-    if (job.messages) {
-      std::rewind(job.messages);
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, job.messages)) > 0;) std::fwrite(buffer, 1, n, stderr);
-      std::fclose(job.messages);
+    for (size_t k = 0; k < polls.size(); ++k) {
+      if (!polls[k].revents) continue;
+      Worker& w = *busy[k];
+      int32_t status = 0;
+      if (ReadAll(w.answers, &status, sizeof status)) {
+        finish(w, true, status, 0);
+        if (cpuLimited) retire(w);
+        continue;
+      }
+      // The worker ended during its input: name the input, start another.
+      int wait = 0;
+      while (waitpid(w.pid, &wait, 0) < 0 && errno == EINTR) {}
+      finish(w, false, 1, wait);
+      stop(w);
     }
-    if (WIFSIGNALED(status))
-      std::fprintf(stderr, "pixavon: %s: the run ended by signal %d\n", input.c_str(), WTERMSIG(status));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(input);
   }
+  // Closing the task pipes ends the workers.
+  for (Worker& w : workers) retire(w);
   if (progress) std::fprintf(stderr, "\r\033[K");
   if (!failed.empty()) {
     std::fprintf(stderr, "pixavon: %zu of %zu inputs failed:\n", failed.size(), total);

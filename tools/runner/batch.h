@@ -17,7 +17,8 @@ std::string OutputPathFor(const Options& o, const std::string& input);
 // Runs the script on one input (or with no input when `input` is empty).
 int RunOne(const Options& o, const std::vector<script::Stmt>& script, const std::string& input);
 
-// Every input in a process of its own, up to o.jobs at a time.
+// Every input on a fresh object in one of o.jobs worker processes kept for
+// the batch; an input that brings its worker down fails alone.
 int RunBatch(const Options& o, const std::vector<script::Stmt>& script);
 
 // Refuses a batch in which an input would be written over, or two inputs
