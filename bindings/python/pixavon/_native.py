@@ -873,8 +873,14 @@ class Imaging:
             if rng is not None:
                 lo, hi = rng
                 if (lo is not None and value < lo) or (hi is not None and value > hi):
-                    raise BadArgumentError("%s: %s must be from %s to %s (%r given)" % (
-                        member["name"], name, _bound(lo), _bound(hi), value), member=member["name"],
+                    if lo is None:
+                        allowed = "at most %s" % _bound(hi)
+                    elif hi is None:
+                        allowed = "at least %s" % _bound(lo)
+                    else:
+                        allowed = "from %s to %s" % (_bound(lo), _bound(hi))
+                    raise BadArgumentError("%s: %s must be %s (%r given)" % (
+                        member["name"], name, allowed, value), member=member["name"],
                         code=_errors.PX_ERR_BAD_ARGUMENT)
             if isinstance(value, int) and value < 0 and (kinds[name] == "unsigned int" or name in _SIZE_PARAMS):
                 raise BadArgumentError("%s: %s must not be negative (%d given)" % (member["name"], name, value),
