@@ -573,7 +573,11 @@ Bytes TiffShortStrip() {
 
 // An encoded picture cut short by `cut` bytes.
 Bytes Encoded(FREE_IMAGE_FORMAT fif, unsigned bpp, int flags, size_t cut) {
-  BitmapPtr picture = test::MakeBitmap(40, 30, bpp, 0x336699);
+  // Drawn in colour, then brought to the depth asked (the pixel helpers
+  // write whole colour pixels).
+  BitmapPtr picture = test::MakeBitmap(40, 30, bpp == 32 ? 32 : 24, 0x336699);
+  if (bpp == 8) picture.reset(FreeImage_ConvertToGreyscale(picture.get()));
+  if (bpp == 1) picture.reset(FreeImage_Threshold(picture.get(), 128));
   FIMEMORY* memory = FreeImage_OpenMemory();
   EXPECT_TRUE(FreeImage_SaveToMemory(fif, picture.get(), memory, flags));
   BYTE* data = nullptr;
