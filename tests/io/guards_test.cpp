@@ -21,6 +21,7 @@
 #include "platform/heif.h"
 #include "platform/options.h"
 #include "platform/text.h"
+#include "support/encode.h"
 #include "support/jpeg_fixture.h"
 #include "support/test_support.h"
 
@@ -578,13 +579,9 @@ Bytes Encoded(FREE_IMAGE_FORMAT fif, unsigned bpp, int flags, size_t cut) {
   BitmapPtr picture = test::MakeBitmap(40, 30, bpp == 32 ? 32 : 24, 0x336699);
   if (bpp == 8) picture.reset(FreeImage_ConvertToGreyscale(picture.get()));
   if (bpp == 1) picture.reset(FreeImage_Threshold(picture.get(), 128));
-  FIMEMORY* memory = FreeImage_OpenMemory();
-  EXPECT_TRUE(FreeImage_SaveToMemory(fif, picture.get(), memory, flags));
-  BYTE* data = nullptr;
-  DWORD size = 0;
-  FreeImage_AcquireMemory(memory, &data, &size);
-  Bytes b(data, data + size - std::min<size_t>(cut, size));
-  FreeImage_CloseMemory(memory);
+  Bytes b = test::EncodeToMemory(picture.get(), fif, flags);
+  EXPECT_FALSE(b.empty());
+  b.resize(b.size() - std::min(cut, b.size()));
   return b;
 }
 

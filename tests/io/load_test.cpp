@@ -21,6 +21,7 @@
 #include "io/exif.h"
 #include "io/image_info.h"
 #include "platform/text.h"
+#include "support/encode.h"
 #include "support/jpeg_fixture.h"
 #include "support/test_support.h"
 
@@ -236,18 +237,7 @@ Bytes MakePcd() {
   return b;
 }
 
-Bytes EncodeToMemory(FIBITMAP* b, FREE_IMAGE_FORMAT fif, int flags = 0) {
-  Bytes out;
-  FIMEMORY* m = FreeImage_OpenMemory();
-  if (FreeImage_SaveToMemory(fif, b, m, flags)) {
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(m, &data, &size);
-    out.assign(data, data + size);
-  }
-  FreeImage_CloseMemory(m);
-  return out;
-}
+using test::EncodeToMemory;
 
 // A 256-colour version of the picture; `transparentIndex` >= 0 marks one entry transparent.
 BitmapPtr Paletted(FIBITMAP* picture, int transparentIndex = -1) {

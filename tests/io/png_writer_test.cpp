@@ -22,6 +22,7 @@
 
 #include "io/save.h"
 #include "platform/options.h"
+#include "support/encode.h"
 #include "support/test_support.h"
 
 namespace pixavon {
@@ -216,18 +217,7 @@ void Split(const Bytes& file, std::vector<Chunk>& others, Bytes& rows) {
   inflateEnd(&s);
 }
 
-Bytes FreeImageWrite(FIBITMAP* b, int flags = 0) {
-  FIMEMORY* m = FreeImage_OpenMemory();
-  Bytes out;
-  if (FreeImage_SaveToMemory(FIF_PNG, b, m, flags)) {
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(m, &data, &size);
-    out.assign(data, data + size);
-  }
-  FreeImage_CloseMemory(m);
-  return out;
-}
+Bytes FreeImageWrite(FIBITMAP* b, int flags = 0) { return test::EncodeToMemory(b, FIF_PNG, flags); }
 
 BitmapPtr Decode(const Bytes& bytes) {
   FIMEMORY* m = FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), DWORD(bytes.size()));
